@@ -428,6 +428,114 @@ static void ShowGlyphRun(const Show& s, int kind, int fontObj, XrefEntry* entry,
 
 // ---------------------------------------------------------------------------------------------
 // Showing: the outline road (embedded Type 1 fonts and the built-in standard fonts).
+//
+// A standard font is drawn from built-in data whose own encoding is the standard one, while
+// the PDF names the encoding its codes are in. Codes are therefore mapped to glyphs through
+// the font's Encoding: a base encoding by way of Unicode, Differences by glyph name.
+
+namespace {
+
+enum { ENC_BUILTIN, ENC_WINANSI, ENC_MACROMAN };
+
+// Unicode of WinAnsiEncoding codes 0x80 to 0x9F; 0 where the encoding has no character.
+const unsigned short kWinAnsiHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Unicode of MacRomanEncoding codes 0x80 to 0xFF.
+const unsigned short kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4,
+    0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF,
+    0x00F1, 0x00F3, 0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020,
+    0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4,
+    0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202,
+    0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1,
+    0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x0020, 0x00C0, 0x00C3,
+    0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x00A4, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A,
+    0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC,
+    0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC, 0x00AF,
+    0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+unsigned int UnicodeOf(int base, unsigned int code)
+{
+    if (code < 0x20 || code == 0x7F || code > 0xFF)
+        return 0;
+    if (code < 0x7F)
+        return code;
+    if (base == ENC_MACROMAN)
+        return kMacRomanHigh[code - 0x80];
+    if (code < 0xA0)
+        return kWinAnsiHigh[code - 0x80];
+    if (code == 0xA0)
+        return 0x20;  // WinAnsi's second space
+    if (code == 0xAD)
+        return 0x2D;  // and its second hyphen
+    return code;
+}
+
+int BaseEncodingOf(const PdfName& name)
+{
+    if (name.str && strcmp(name.str, "WinAnsiEncoding") == 0)
+        return ENC_WINANSI;
+    if (name.str && strcmp(name.str, "MacRomanEncoding") == 0)
+        return ENC_MACROMAN;
+    return ENC_BUILTIN;
+}
+
+// Glyph indices of the 256 codes of a single-byte font: the face's selected character map,
+// then, for a standard font, its Encoding on top.
+void CodeGlyphs(PdfPageTree* pages, PdfObj* font, FT_Face face, unsigned int glyphs[256])
+{
+    for (unsigned int c = 0; c < 256; c++)
+        glyphs[c] = FT_Get_Char_Index(face, c);
+    if (!pages || !font)
+        return;
+
+    int base = ENC_BUILTIN;
+    PdfArray differences;
+    Key encodingKey("Encoding");
+    PdfName encodingName;
+    PdfDict encoding;
+    if (pages->GetName(encodingName, &encodingKey, font) == 0) {
+        base = BaseEncodingOf(encodingName);
+    } else if (pages->GetDict(encoding, &encodingKey, font) == 0) {
+        Key baseKey("BaseEncoding");
+        PdfName baseName;
+        if (pages->GetName(baseName, &baseKey, &encoding) == 0)
+            base = BaseEncodingOf(baseName);
+        Key diffKey("Differences");
+        pages->GetArray(differences, &diffKey, &encoding);
+    }
+
+    if (base != ENC_BUILTIN) {
+        FT_CharMap builtin = face->charmap;
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            for (unsigned int c = 0; c < 256; c++) {
+                unsigned int u = UnicodeOf(base, c);
+                glyphs[c] = u ? FT_Get_Char_Index(face, u) : 0;
+            }
+        }
+        if (builtin)
+            FT_Set_Charmap(face, builtin);
+    }
+
+    long code = -1;
+    for (int i = 0; i < differences.count; i++) {
+        PdfObj* item = differences.items[i];
+        if (item && item->Type() == PDF_NUMBER) {
+            code = static_cast<PdfNumber*>(item)->value;
+        } else if (item && item->Type() == PDF_NAME && code >= 0) {
+            PdfName* n = static_cast<PdfName*>(item);
+            if (code < 256 && n->str)
+                glyphs[code] = FT_Get_Name_Index(face, n->str);
+            code++;
+        }
+    }
+}
+
+}  // namespace
 
 static void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* info)
 {
@@ -466,6 +574,9 @@ static void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* in
         }
     }
 
+    unsigned int glyphs[256];
+    CodeGlyphs(cp->pages, kind == KIND_STANDARD ? s.font : nullptr, face, glyphs);
+
     // The outlines go into a path of their own, so a path left unpainted before the text is
     // neither filled with it nor lost.
     PDF_PathGeometry* kept = gs->path;
@@ -473,7 +584,7 @@ static void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* in
 
     const bool haveWidths = info && info->widths && info->count > 0;
     auto glyph = [&](unsigned int code, double pen) -> double {
-        unsigned int gi = FT_Get_Char_Index(face, code);
+        unsigned int gi = glyphs[code & 0xFF];
         double p = pen * 64.0;
         if (p > kMaxPen26_6)
             p = kMaxPen26_6;
