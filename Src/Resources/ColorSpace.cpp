@@ -105,19 +105,6 @@ int Channels(ColorSpace cs)
     }
 }
 
-bool NumberOf(PdfObj* obj, double* out)
-{
-    if (obj && obj->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(obj)->value;
-        return true;
-    }
-    if (obj && obj->Type() == PDF_REAL && std::isfinite(static_cast<PdfReal*>(obj)->value)) {
-        *out = static_cast<PdfReal*>(obj)->value;
-        return true;
-    }
-    return false;
-}
-
 void CmykToRgb(const unsigned char cmyk[4], unsigned char rgb[3])
 {
     for (int c = 0; c < 3; c++) {
@@ -160,15 +147,17 @@ LabParams ReadLabParams(PdfObj* dict)
     PdfObj* white = ResourceValue(dict, "WhitePoint");
     double wp[3];
     if (white && white->Type() == PDF_ARRAY && static_cast<PdfArray*>(white)->count == 3 &&
-        NumberOf(Item(white, 0), &wp[0]) && NumberOf(Item(white, 1), &wp[1]) &&
-        NumberOf(Item(white, 2), &wp[2]) && wp[0] > 0 && wp[1] > 0 && wp[2] > 0)
+        PdfNumberValue(Item(white, 0), &wp[0]) == 0 &&
+        PdfNumberValue(Item(white, 1), &wp[1]) == 0 &&
+        PdfNumberValue(Item(white, 2), &wp[2]) == 0 && wp[0] > 0 && wp[1] > 0 && wp[2] > 0)
         memcpy(p.whitePoint, wp, sizeof wp);
     PdfObj* range = ResourceValue(dict, "Range");
     double r[4];
     if (range && range->Type() == PDF_ARRAY && static_cast<PdfArray*>(range)->count == 4 &&
-        NumberOf(Item(range, 0), &r[0]) && NumberOf(Item(range, 1), &r[1]) &&
-        NumberOf(Item(range, 2), &r[2]) && NumberOf(Item(range, 3), &r[3]) && r[0] <= r[1] &&
-        r[2] <= r[3])
+        PdfNumberValue(Item(range, 0), &r[0]) == 0 &&
+        PdfNumberValue(Item(range, 1), &r[1]) == 0 &&
+        PdfNumberValue(Item(range, 2), &r[2]) == 0 &&
+        PdfNumberValue(Item(range, 3), &r[3]) == 0 && r[0] <= r[1] && r[2] <= r[3])
         memcpy(p.range, r, sizeof r);
     return p;
 }
@@ -219,13 +208,7 @@ ColorSpaceRecord* PdfPageTree::GetColorSpace(PdfObj* cs)
             return nullptr;
 
         int hival;
-        if (hiItem->Type() == PDF_NUMBER)
-            hival = static_cast<PdfNumber*>(hiItem)->value;
-        else if (hiItem->Type() == PDF_REAL)
-            hival = PdfRealToInt(static_cast<PdfReal*>(hiItem)->value);
-        else
-            return nullptr;
-        if (hival < 0)
+        if (PdfIntegerValue(hiItem, &hival) != 0 || hival < 0)
             return nullptr;
         if (hival >= INDEX_PALETTE_ENTRIES)
             hival = INDEX_PALETTE_ENTRIES - 1;

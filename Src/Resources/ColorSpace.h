@@ -29,9 +29,6 @@ ColorSpace NameToCS(PdfObj* name);
 // Components of a device space: 1 gray, 3 RGB, 4 CMYK, 3 ICCBased, 0 for every other code.
 int Channels(ColorSpace cs);
 
-// The value of an integer or real object; false (out untouched) for anything else.
-bool NumberOf(PdfObj* obj, double* out);
-
 // A CMYK sample as R G B, the plain complement of each channel plus black: what a reader
 // without colour management shows, and what the PDF readers show for device CMYK.
 void CmykToRgb(const unsigned char cmyk[4], unsigned char rgb[3]);

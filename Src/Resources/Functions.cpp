@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "Interpreter/ContentParser.h"
 #include "Pdf/Limits.h"
 #include "Pdf/PdfFilter.h"
 #include "Pdf/PdfObj.h"
@@ -87,7 +86,7 @@ bool Numbers(PdfPageTree* pages, PdfObj* dict, const char* key, std::vector<doub
         return false;
     for (int i = 0; i < arr.count; i++) {
         double v;
-        if (OperandNumber(arr.items[i], &v) != 0 || !std::isfinite(v))
+        if (PdfNumberValue(arr.items[i], &v) != 0 || !std::isfinite(v))
             return false;
         out->push_back(v);
     }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interpreter/ContentParser.h"
 #include "Pdf/Limits.h"
 #include "Pdf/PdfFilter.h"
 #include "Pdf/PdfObj.h"
@@ -62,7 +61,7 @@ void ReadLab(PdfPageTree* pages, PdfObj* params, PaintSpace* s)
         double r[4];
         bool ok = true;
         for (int i = 0; i < 4; i++)
-            ok = ok && OperandNumber(range.items[i], &r[i]) == 0 && std::isfinite(r[i]);
+            ok = ok && PdfNumberValue(range.items[i], &r[i]) == 0 && std::isfinite(r[i]);
         if (ok && r[0] <= r[1] && r[2] <= r[3])
             memcpy(s->labRange, r, sizeof r);
     }
@@ -74,7 +73,7 @@ PaintSpaceRef LoadIndexed(PdfPageTree* pages, PdfObj* arr, int depth)
 {
     PaintSpaceRef base = Load(pages, Item(arr, 1), depth + 1);
     double hival;
-    if (!base || base->family == PaintSpace::INDEXED || OperandNumber(Item(arr, 2), &hival) != 0 ||
+    if (!base || base->family == PaintSpace::INDEXED || PdfNumberValue(Item(arr, 2), &hival) != 0 ||
         !(hival >= 0))
         return nullptr;
     auto s = std::make_shared<PaintSpace>();
