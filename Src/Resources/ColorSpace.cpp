@@ -76,6 +76,12 @@ void LabEntryToRgb(const unsigned char* src, const LabParams& lab, unsigned char
         rgb[c] = (unsigned char)lround(out[c] * 255);
 }
 
+void Multiply(const double m[3][3], const double in[3], double out[3])
+{
+    for (int r = 0; r < 3; r++)
+        out[r] = m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2];
+}
+
 }  // namespace
 
 ColorSpace NameToCS(PdfObj* name)
@@ -115,28 +121,68 @@ void CmykToRgb(const unsigned char cmyk[4], unsigned char rgb[3])
 
 void LabToRgb(const double lab[3], const double whitePoint[3], double rgb[3])
 {
-    // X = Xw * inverse(fx) and so on; scaling X, Y and Z by the ratio of the sRGB white to
-    // the space's white leaves the white point out of the result: its white is sRGB white.
-    (void)whitePoint;
     static const double d65[3] = {0.9505, 1.0, 1.0890};
+    // X Y Z to cone responses and back.
+    static const double bradford[3][3] = {{0.8951, 0.2664, -0.1614},
+                                          {-0.7502, 1.7135, 0.0367},
+                                          {0.0389, -0.0685, 1.0296}};
+    static const double fromCones[3][3] = {{0.9869929, -0.1470543, 0.1599627},
+                                           {0.4323053, 0.5183603, 0.0492912},
+                                           {-0.0085287, 0.0400428, 0.9684867}};
+    // X Y Z under D65 to linear sRGB.
+    static const double toRgb[3][3] = {{3.2406, -1.5372, -0.4986},
+                                       {-0.9689, 1.8758, 0.0415},
+                                       {0.0557, -0.2040, 1.0570}};
     // The inverse of the Lab companding function, relative to the white point.
     auto inverse = [](double t) {
         const double delta = 6.0 / 29;
         return t > delta ? t * t * t : 3 * delta * delta * (t - 4.0 / 29);
     };
-    double fy = (lab[0] + 16) / 116;
+    double L = lab[0] < 0 ? 0 : lab[0] > 100 ? 100 : lab[0];
+    double fy = (L + 16) / 116;
     double f[3] = {fy + lab[1] / 500, fy, fy - lab[2] / 200};
-    double xyz[3];
+    double xyz[3], cones[3], white[3], target[3];
     for (int i = 0; i < 3; i++)
-        xyz[i] = inverse(f[i]) * d65[i];  // X / Xw scaled to the sRGB white
-    const double m[3][3] = {{3.2406, -1.5372, -0.4986},
-                            {-0.9689, 1.8758, 0.0415},
-                            {0.0557, -0.2040, 1.0570}};
+        xyz[i] = inverse(f[i]) * whitePoint[i];
+    Multiply(bradford, xyz, cones);
+    Multiply(bradford, whitePoint, white);
+    Multiply(bradford, d65, target);
+    for (int i = 0; i < 3; i++)
+        cones[i] *= white[i] != 0 ? target[i] / white[i] : 0;
+    double adapted[3], linear[3];
+    Multiply(fromCones, cones, adapted);
+    Multiply(toRgb, adapted, linear);
     for (int c = 0; c < 3; c++) {
-        double v = m[c][0] * xyz[0] + m[c][1] * xyz[1] + m[c][2] * xyz[2];
+        double v = linear[c];
         v = v <= 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1 / 2.4) - 0.055;
         rgb[c] = std::isfinite(v) ? (v < 0 ? 0 : v > 1 ? 1 : v) : 0;
     }
+}
+
+bool ReadLabWhitePoint(PdfObj* white, double whitePoint[3])
+{
+    double wp[3];
+    if (!white || white->Type() != PDF_ARRAY || static_cast<PdfArray*>(white)->count != 3)
+        return false;
+    for (int i = 0; i < 3; i++)
+        if (PdfNumberValue(Item(white, i), &wp[i]) != 0 || !(wp[i] > 0))
+            return false;
+    memcpy(whitePoint, wp, sizeof wp);
+    return true;
+}
+
+bool ReadLabRange(PdfObj* range, double r[4])
+{
+    double v[4];
+    if (!range || range->Type() != PDF_ARRAY || static_cast<PdfArray*>(range)->count != 4)
+        return false;
+    for (int i = 0; i < 4; i++)
+        if (PdfNumberValue(Item(range, i), &v[i]) != 0)
+            return false;
+    if (!(v[0] <= v[1] && v[2] <= v[3]))
+        return false;
+    memcpy(r, v, sizeof v);
+    return true;
 }
 
 LabParams ReadLabParams(PdfObj* dict)
@@ -144,21 +190,8 @@ LabParams ReadLabParams(PdfObj* dict)
     LabParams p;
     if (!dict || dict->Type() != PDF_DICT)
         return p;
-    PdfObj* white = ResourceValue(dict, "WhitePoint");
-    double wp[3];
-    if (white && white->Type() == PDF_ARRAY && static_cast<PdfArray*>(white)->count == 3 &&
-        PdfNumberValue(Item(white, 0), &wp[0]) == 0 &&
-        PdfNumberValue(Item(white, 1), &wp[1]) == 0 &&
-        PdfNumberValue(Item(white, 2), &wp[2]) == 0 && wp[0] > 0 && wp[1] > 0 && wp[2] > 0)
-        memcpy(p.whitePoint, wp, sizeof wp);
-    PdfObj* range = ResourceValue(dict, "Range");
-    double r[4];
-    if (range && range->Type() == PDF_ARRAY && static_cast<PdfArray*>(range)->count == 4 &&
-        PdfNumberValue(Item(range, 0), &r[0]) == 0 &&
-        PdfNumberValue(Item(range, 1), &r[1]) == 0 &&
-        PdfNumberValue(Item(range, 2), &r[2]) == 0 &&
-        PdfNumberValue(Item(range, 3), &r[3]) == 0 && r[0] <= r[1] && r[2] <= r[3])
-        memcpy(p.range, r, sizeof r);
+    ReadLabWhitePoint(ResourceValue(dict, "WhitePoint"), p.whitePoint);
+    ReadLabRange(ResourceValue(dict, "Range"), p.range);
     return p;
 }
 

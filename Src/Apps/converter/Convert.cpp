@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -48,12 +47,6 @@ void Reason(const char* input, const char* format, ...)
     fputc('\n', stderr);
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    remove(path);
-    return 0;
-}
-
 // The folder every intermediate file of one conversion goes into: a fresh folder only this
 // process can enter, made inside the --tmpdir folder or else under TMPDIR (/tmp when unset),
 // so conversions that share a temporary folder never meet. Inside --tmpdir it is kept with
@@ -66,7 +59,7 @@ public:
     {
         if (made && !keep) {
             RemoveOnStopFolder(nullptr);
-            nftw(path, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            RemoveFolder(path);
         }
     }
     WorkFolder(const WorkFolder&) = delete;
