@@ -218,6 +218,142 @@ IccColorSpace* AsIcc(ColorSpaceRecord* record)
     return record && record->cs == CS_ICCBASED ? dynamic_cast<IccColorSpace*>(record) : nullptr;
 }
 
+namespace {
+
+// What an Indexed space's base says of its palette entries.
+struct PaletteBase {
+    int code = CS_OTHER;
+    int ncomp = 3;       // bytes of one entry
+    bool lab = false;    // entries are L*, a*, b* of `labParams`
+    LabParams labParams;
+};
+
+PaletteBase ReadPaletteBase(PdfPageTree* tree, PdfObj* baseItem)
+{
+    PaletteBase b;
+    Parsed baseObj(tree->xref, baseItem, tree->parseBuf, sizeof tree->parseBuf);
+    PdfObj* baseCs = baseItem->Type() == PDF_INDIRECT ? baseObj.obj : baseItem;
+    b.code = CodeOf(baseCs);
+    if (baseCs && baseCs->Type() == PDF_ARRAY && NameIs(Item(baseCs, 0), "Lab")) {
+        b.lab = true;
+        PdfObj* dict = Item(baseCs, 1);
+        Parsed dictObj(tree->xref, dict, tree->parseBuf, sizeof tree->parseBuf);
+        b.labParams = ReadLabParams(dict && dict->Type() == PDF_INDIRECT ? dictObj.obj : dict);
+    } else if (b.code == CS_DEVICEGRAY || b.code == CS_CALGRAY) {
+        b.ncomp = 1;
+    } else if (b.code == CS_DEVICECMYK) {
+        b.ncomp = 4;
+    } else if (b.code == CS_ICCBASED) {
+        Parsed profile(tree->xref, Item(baseCs, 1), tree->parseBuf, sizeof tree->parseBuf);
+        PdfNumber n;
+        PdfKey key("N");
+        if (profile.obj && tree->GetNumber(n, &key, profile.obj) == 0 &&
+            (n.value == 1 || n.value == 4))
+            b.ncomp = n.value;
+    }
+    return b;
+}
+
+// The first `need` bytes of the lookup table (a string, or a stream read raw or through
+// Flate) into `raw`, which holds zeros where the table ends early. False when the table is
+// neither.
+bool ReadPaletteBytes(PdfPageTree* tree, PdfObj* lookupItem, int need, unsigned char* raw)
+{
+    PdfXref* xref = tree->xref;
+    Parsed lookupObj(xref, lookupItem, tree->parseBuf, sizeof tree->parseBuf);
+    PdfObj* table = lookupItem->Type() == PDF_INDIRECT ? lookupObj.obj : lookupItem;
+    if (table && table->Type() == PDF_STRING) {
+        PdfString* s = static_cast<PdfString*>(table);
+        int n = s->str ? (s->len < need ? s->len : need) : 0;
+        if (n > 0)
+            memcpy(raw, s->str, (size_t)n);
+        return true;
+    }
+    if (!table || table->Type() != PDF_DICT || lookupItem->Type() != PDF_INDIRECT)
+        return false;
+    XrefEntry* e = xref->Entry(static_cast<PdfIndirect*>(lookupItem)->refNum);
+    // Only a stream has data; a plain dictionary leaves the offset unset.
+    if (!e || e->streamOffset <= 0)
+        return false;
+    PdfNumber length;
+    PdfName filter;
+    PdfKey lengthKey("Length"), filterKey("Filter");
+    tree->GetNumber(length, &lengthKey, table);
+    // A filter array of one name is that filter, as producers write it either way.
+    if (tree->GetName(filter, &filterKey, table) != 0) {
+        PdfArray filters;
+        if (tree->GetArray(filters, &filterKey, table) == 0 && filters.count == 1)
+            tree->GetName(filter, 0, &filters);
+    }
+    int len = length.value > 0 ? length.value : 0;
+    if (filter.str && strcmp(filter.str, "FlateDecode") == 0) {
+        DecodeFlateToMem(xref, lookupItem, (char*)raw, len, need);
+    } else {
+        int n = len < need ? len : need;
+        if (n > 0 && pdfseek(xref->fp, e->streamOffset, SEEK_SET) == 0)
+            pdfread(xref->fp, raw, n);
+    }
+    return true;
+}
+
+// [/Indexed base hival lookup]: the palette turned into R G B once, here.
+ColorSpaceRecord* ReadIndexed(PdfPageTree* tree, PdfObj* cs)
+{
+    PdfObj* baseItem = Item(cs, 1);
+    PdfObj* hiItem = Item(cs, 2);
+    PdfObj* lookupItem = Item(cs, 3);
+    if (!baseItem || !hiItem || !lookupItem)
+        return nullptr;
+
+    int hival;
+    if (PdfIntegerValue(hiItem, &hival) != 0 || hival < 0)
+        return nullptr;
+    if (hival >= INDEX_PALETTE_ENTRIES)
+        hival = INDEX_PALETTE_ENTRIES - 1;
+
+    const PaletteBase base = ReadPaletteBase(tree, baseItem);
+    IndexColorSpace* ics = new IndexColorSpace;
+    if (!ics->lookup) {
+        delete ics;
+        return nullptr;
+    }
+    ics->base = base.code;
+    ics->hival = hival;
+
+    unsigned char raw[INDEX_PALETTE_ENTRIES * MAX_PALETTE_COMPONENTS];
+    memset(raw, 0, sizeof raw);
+    if (!ReadPaletteBytes(tree, lookupItem, (hival + 1) * base.ncomp, raw)) {
+        delete ics;
+        return nullptr;
+    }
+    for (int i = 0; i <= hival; i++) {
+        if (base.lab)
+            LabEntryToRgb(raw + i * base.ncomp, base.labParams, ics->lookup + i * 3);
+        else
+            ToRgb(raw + i * base.ncomp, base.ncomp, ics->lookup + i * 3);
+    }
+    return ics;
+}
+
+// [/ICCBased stream]: the profile's component count and the space drawn in its place.
+ColorSpaceRecord* ReadIccBased(PdfPageTree* tree, PdfObj* cs)
+{
+    IccColorSpace* icc = new IccColorSpace;
+    Parsed profile(tree->xref, Item(cs, 1), tree->parseBuf, sizeof tree->parseBuf);
+    if (profile.obj && profile.obj->Type() == PDF_DICT) {
+        PdfNumber n;
+        PdfName alt;
+        PdfKey nKey("N"), altKey("Alternate");
+        tree->GetNumber(n, &nKey, profile.obj);
+        tree->GetName(alt, &altKey, profile.obj);
+        icc->N = n.value;
+        icc->alternate = n.value == 3 ? CS_DEVICERGB : NameToCS(&alt);
+    }
+    return icc;
+}
+
+}  // namespace
+
 ColorSpaceRecord* PdfPageTree::GetColorSpace(PdfObj* cs)
 {
     if (!cs)
@@ -231,118 +367,11 @@ ColorSpaceRecord* PdfPageTree::GetColorSpace(PdfObj* cs)
         return new ColorSpaceRecord(NameToCS(cs));
     if (cs->Type() != PDF_ARRAY)
         return nullptr;
-
     switch (NameToCS(Item(cs, 0))) {
-    case CS_INDEXED: {
-        PdfObj* baseItem = Item(cs, 1);
-        PdfObj* hiItem = Item(cs, 2);
-        PdfObj* lookupItem = Item(cs, 3);
-        if (!baseItem || !hiItem || !lookupItem)
-            return nullptr;
-
-        int hival;
-        if (PdfIntegerValue(hiItem, &hival) != 0 || hival < 0)
-            return nullptr;
-        if (hival >= INDEX_PALETTE_ENTRIES)
-            hival = INDEX_PALETTE_ENTRIES - 1;
-
-        // The base, and from it how many bytes one palette entry takes.
-        Parsed baseObj(xref, baseItem, parseBuf, sizeof parseBuf);
-        PdfObj* baseCs = baseItem->Type() == PDF_INDIRECT ? baseObj.obj : baseItem;
-        int base = CodeOf(baseCs);
-        int ncomp = 3;
-        bool lab = false;
-        LabParams labParams;
-        if (baseCs && baseCs->Type() == PDF_ARRAY && NameIs(Item(baseCs, 0), "Lab")) {
-            lab = true;
-            PdfObj* dict = Item(baseCs, 1);
-            Parsed dictObj(xref, dict, parseBuf, sizeof parseBuf);
-            labParams = ReadLabParams(dict && dict->Type() == PDF_INDIRECT ? dictObj.obj : dict);
-        } else if (base == CS_DEVICEGRAY || base == CS_CALGRAY) {
-            ncomp = 1;
-        } else if (base == CS_DEVICECMYK) {
-            ncomp = 4;
-        } else if (base == CS_ICCBASED) {
-            Parsed profile(xref, Item(baseCs, 1), parseBuf, sizeof parseBuf);
-            PdfNumber n;
-            PdfKey key("N");
-            if (profile.obj && GetNumber(n, &key, profile.obj) == 0 &&
-                (n.value == 1 || n.value == 4))
-                ncomp = n.value;
-        }
-
-        IndexColorSpace* ics = new IndexColorSpace;
-        if (!ics->lookup) {
-            delete ics;
-            return nullptr;
-        }
-        ics->base = base;
-        ics->hival = hival;
-
-        const int need = (hival + 1) * ncomp;
-        unsigned char raw[INDEX_PALETTE_ENTRIES * MAX_PALETTE_COMPONENTS];
-        memset(raw, 0, sizeof raw);
-        bool haveLookup = false;
-
-        Parsed lookupObj(xref, lookupItem, parseBuf, sizeof parseBuf);
-        PdfObj* table = lookupItem->Type() == PDF_INDIRECT ? lookupObj.obj : lookupItem;
-        if (table && table->Type() == PDF_STRING) {
-            PdfString* s = static_cast<PdfString*>(table);
-            int n = s->str ? (s->len < need ? s->len : need) : 0;
-            if (n > 0)
-                memcpy(raw, s->str, (size_t)n);
-            haveLookup = true;
-        } else if (table && table->Type() == PDF_DICT && lookupItem->Type() == PDF_INDIRECT) {
-            XrefEntry* e = xref->Entry(static_cast<PdfIndirect*>(lookupItem)->refNum);
-            // Only a stream has data; a plain dictionary leaves the offset unset.
-            if (e && e->streamOffset > 0) {
-                PdfNumber length;
-                PdfName filter;
-                PdfKey lengthKey("Length"), filterKey("Filter");
-                GetNumber(length, &lengthKey, table);
-                // A filter array of one name is that filter, as producers write it either way.
-                if (GetName(filter, &filterKey, table) != 0) {
-                    PdfArray filters;
-                    if (GetArray(filters, &filterKey, table) == 0 && filters.count == 1)
-                        GetName(filter, 0, &filters);
-                }
-                int len = length.value > 0 ? length.value : 0;
-                if (filter.str && strcmp(filter.str, "FlateDecode") == 0) {
-                    DecodeFlateToMem(xref, lookupItem, (char*)raw, len, need);
-                } else {
-                    int n = len < need ? len : need;
-                    if (n > 0 && pdfseek(xref->fp, e->streamOffset, SEEK_SET) == 0)
-                        pdfread(xref->fp, raw, n);
-                }
-                haveLookup = true;
-            }
-        }
-        if (!haveLookup) {
-            delete ics;
-            return nullptr;
-        }
-        for (int i = 0; i <= hival; i++) {
-            if (lab)
-                LabEntryToRgb(raw + i * ncomp, labParams, ics->lookup + i * 3);
-            else
-                ToRgb(raw + i * ncomp, ncomp, ics->lookup + i * 3);
-        }
-        return ics;
-    }
-    case CS_ICCBASED: {
-        IccColorSpace* icc = new IccColorSpace;
-        Parsed profile(xref, Item(cs, 1), parseBuf, sizeof parseBuf);
-        if (profile.obj && profile.obj->Type() == PDF_DICT) {
-            PdfNumber n;
-            PdfName alt;
-            PdfKey nKey("N"), altKey("Alternate");
-            GetNumber(n, &nKey, profile.obj);
-            GetName(alt, &altKey, profile.obj);
-            icc->N = n.value;
-            icc->alternate = n.value == 3 ? CS_DEVICERGB : NameToCS(&alt);
-        }
-        return icc;
-    }
+    case CS_INDEXED:
+        return ReadIndexed(this, cs);
+    case CS_ICCBASED:
+        return ReadIccBased(this, cs);
     default:
         return nullptr;
     }
