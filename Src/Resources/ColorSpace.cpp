@@ -10,6 +10,7 @@
 #include "Pdf/PdfObj.h"
 #include "Pdf/PdfParser.h"
 #include "Pdf/PdfXref.h"
+#include "Resources/PaintColour.h"
 #include "Resources/PdfPageTree.h"
 #include "Resources/PngWriter.h"
 #include "Resources/ResData.h"
@@ -319,6 +320,31 @@ ColorSpaceRecord* ReadIndexed(PdfPageTree* tree, PdfObj* cs)
     }
     ics->base = base.code;
     ics->hival = hival;
+
+    // A palette of spot colours (Separation, DeviceN) holds tints, one byte per colorant:
+    // each entry is converted the way a fill in the indexed space is. A colorant that
+    // paints nothing (None) leaves the image out, as it does an image in its own space.
+    if (!base.lab && base.code == CS_OTHER) {
+        PaintSpaceRef paint = LoadPaintSpace(tree, cs);
+        if (!paint || paint->family != PaintSpace::INDEXED || !paint->base ||
+            paint->base->family != PaintSpace::TINT) {
+            delete ics;
+            return nullptr;
+        }
+        for (int i = 0; i <= hival; i++) {
+            const double index = i;
+            const DeviceColour colour = ToDevice(*paint, &index, &tree->functionWork);
+            if (colour.kind == 0) {
+                delete ics;
+                return nullptr;
+            }
+            double rgb[3];
+            DeviceToRgb(colour, rgb);
+            for (int k = 0; k < 3; k++)
+                ics->lookup[i * 3 + k] = (unsigned char)lround(rgb[k] * 255);
+        }
+        return ics;
+    }
 
     unsigned char raw[INDEX_PALETTE_ENTRIES * MAX_PALETTE_COMPONENTS];
     memset(raw, 0, sizeof raw);

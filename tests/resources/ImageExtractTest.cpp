@@ -647,6 +647,13 @@ TEST(ImageExtract, SpacesOfFillsAndJpegColourTransforms)
         {"DeviceN of five colorants", "/BitsPerComponent 8 /ColorSpace [/DeviceN [/A /B /C /D /E] "
          "/DeviceGray 18 0 R]", std::string("\x00\x00\x00\x00\xFF\x00\x00\x00\x00\x00", 10),
          "IMG_015.png", "0,0,0,255"},
+        // Palettes of tints: one byte per colorant, each entry converted as a fill in the space.
+        {"Indexed over a Separation", "/BitsPerComponent 8 /ColorSpace [/Indexed [/Separation /Spot "
+         "/DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>] 1 <00FF>]",
+         std::string("\x01\x00", 2), "IMG_015.png", "255,0,0,255"},
+        {"Indexed over a DeviceN of five colorants", "/BitsPerComponent 8 /ColorSpace [/Indexed "
+         "[/DeviceN [/A /B /C /D /E] /DeviceGray 18 0 R] 1 <FFFFFFFF00 00000000FF>]",
+         std::string("\x01\x00", 2), "IMG_015.png", "0,0,0,255"},
         {"JPEG of RGB read without a transform", "/BitsPerComponent 8 /ColorSpace /DeviceRGB "
          "/Filter /DCTDecode /DecodeParms << /ColorTransform 0 >>",
          testimg::MakeRgbJpeg(testimg::StripeRgb(2, 1), 2, 1, testimg::JPEG_RGB_UNMARKED),

@@ -520,7 +520,7 @@ void PageWork(std::vector<HostileDoc>* docs)
         return b.Bytes();
     }, 0});
     docs->push_back({"content-inflating-to-paths", [] {
-        // 3 million painted rectangles from about 100 KB of Flate data.
+        // 3 million painted rectangles from about 270 KB of Flate data.
         std::string unit;
         for (int i = 0; i < 100; i++)
             unit += std::to_string(i) + " " + std::to_string(i) + " 50 50 re f\n";

@@ -268,6 +268,39 @@ void ImagesAndMasks(std::vector<RealDoc>* rows)
                             "{ 0.5 mul 0 }", true}});
     }));
 
+    // Palettes of spot colours, as layout programs write duotone and spot images: an orange
+    // separation whose palette runs from full tint to none, and cyan, magenta and a spot colour
+    // whose entries mix them. Index 255 and index 0 are white.
+    rows->push_back(Row("indexed-images-over-spot-colours", [] {
+        const unsigned char full[1] = {255};
+        auto tint = [](int, int x, int y) { return 30 + x * 2 + y; };
+        std::string tints, inks;
+        for (int i = 0; i < 256; i++) {
+            tints += (char)(255 - i);
+            inks += std::string{(char)i, (char)(i * i / 255), (char)(i / 3)};
+        }
+        auto hex = [](const std::string& bytes) {
+            std::string out;
+            char buf[3];
+            for (unsigned char ch : bytes) {
+                snprintf(buf, sizeof buf, "%02X", ch);
+                out += buf;
+            }
+            return "<" + out + ">";
+        };
+        const std::string orange = "/BitsPerComponent 8 /ColorSpace [/Indexed [/Separation /Orange "
+                                   "/DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                                   "/C1 [0 0.6 1 0] /N 1 >>] 255 " + hex(tints) + "]";
+        const std::string mixed = "/BitsPerComponent 8 /ColorSpace [/Indexed [/DeviceN [/Cyan /Magenta "
+                                  "/Spot] /DeviceCMYK 7 0 R] 255 " + hex(inks) + "]";
+        return OnePage("<< /XObject << /O 5 0 R /N 6 0 R >> >>",
+                       "1 1 1 rg 0 0 200 200 re f\n" + Place(80, 10, 60, "O") + Place(80, 110, 60, "N"),
+                       {{5, Image(80, orange), Faded(80, 1, full, tint), true},
+                        {6, Image(80, mixed), Faded(80, 1, kZero, tint), true},
+                        {7, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
+                         "{ 0.5 mul 0 }", true}});
+    }));
+
     // JPEG data stored as R G B, which the PDF reads without a colour transform: once because
     // its decode parameters say so, once because its Adobe segment does (over parameters that
     // say otherwise).
