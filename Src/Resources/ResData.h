@@ -88,6 +88,11 @@ public:
     int32_t numGlyphs = 0;
     std::shared_ptr<const std::vector<uint16_t>> cidToGid;
 
+    // Made by text showing at the record's first show. Kind 2: the glyph of every code
+    // through the Encoding. Every kind: which open face draws the program (0: none yet).
+    std::vector<unsigned int> codeGlyphs;
+    unsigned long long face = 0;
+
     // Font dictionaries that share this program but state other widths: width sets of their
     // own, found by FontWidthSet. The record itself is set 0, variants[k - 1] set k.
     std::vector<std::unique_ptr<FontInfo>> variants;
