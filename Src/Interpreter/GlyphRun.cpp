@@ -4,6 +4,7 @@
 // glyphs and advances, the run written, and the outlines of stroked text.
 #include "Interpreter/TextShow.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,13 @@ struct Run {
 Run MakeRun(const Show& s, int kind, const RunForm& form, const RunGlyphs& glyphs, bool outlines)
 {
     Run run;
+    const int bytesPerCode = kind == KIND_TYPE0 ? 2 : 1;
+    size_t codes = 0;
+    for (int i = 0; i < s.count; i++)
+        if (s.items[i] && s.items[i]->Type() == PDF_STRING)
+            codes += (size_t)std::max(0, static_cast<PdfString*>(s.items[i])->len) / bytesPerCode;
+    run.pairs.reserve(2 * codes + 2);
+    run.indices.reserve(codes);
     auto step = [&](unsigned int code, double advance, bool isGlyph) {
         if (isGlyph) {
             unsigned int out = code;
@@ -175,7 +183,7 @@ Run MakeRun(const Show& s, int kind, const RunForm& form, const RunGlyphs& glyph
         }
         return glyphs.Width(code);
     };
-    run.total = Walk(s, kind == KIND_TYPE0 ? 2 : 1, kind == KIND_TRUETYPE, glyph, step);
+    run.total = Walk(s, bytesPerCode, kind == KIND_TRUETYPE, glyph, step);
     return run;
 }
 
