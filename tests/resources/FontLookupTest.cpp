@@ -186,7 +186,8 @@ TEST(FindFontFile, AnswersByKind)
         {"Broken", "copy <</Subtype /TrueType /FontDescriptor 81 0 R>>"},
         {"StdEmb", "122"},
         {"Dangling", "copy <</Subtype /TrueType /BaseFont /ArialMT /FontDescriptor 131 0 R>>"},
-        {"NextKey", "102"},
+        // The compact program of /Compact, without its Encoding: a width set of its own.
+        {"NextKey", "[102 1]"},
         {"Absent", "-1"},
     };
     for (const auto& c : cases)
@@ -303,6 +304,44 @@ TEST(FindFontFile, EachFontDictionaryKeepsItsOwnWidths)
     EXPECT_EQ(500, cid->WidthSet(2)->defaultWidth);
     // The charset belongs to the program: every set maps CIDs the same way.
     EXPECT_EQ(cid->cidToGid, cid->WidthSet(1)->cidToGid);
+}
+
+// Type 1 fonts that share one program and its widths but not their Encoding each keep their
+// own: the Encoding maps their codes to the program's glyphs.
+TEST(FindFontFile, Type1FontsSharingAProgramKeepTheirOwnEncodings)
+{
+    testpdf::PdfBuilder b;
+    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    b.Object(3, "<< /Font 4 0 R >>");
+    b.Object(4, "<< /A 10 0 R /B 11 0 R /C 12 0 R /D 13 0 R /E 14 0 R >>");
+    const std::string widths =
+        "/BaseFont /Boxes /FirstChar 65 /Widths [500 500] /FontDescriptor 20 0 R";
+    b.Object(10, "<< /Subtype /Type1 /Encoding << /Differences [65 /a /b] >> " + widths + " >>");
+    b.Object(11, "<< /Subtype /Type1 /Encoding << /Differences [65 /b /a] >> " + widths + " >>");
+    b.Object(12, "<< /Subtype /Type1 /Encoding 30 0 R " + widths + " >>");
+    b.Object(13, "<< /Subtype /Type1 " + widths + " >>");
+    b.Object(14, "<< /Subtype /Type1 /Encoding /WinAnsiEncoding " + widths + " >>");
+    b.Object(30, "<< /Differences [65 /b /a] >>");
+    b.Object(20, "<< /FontName /Boxes /FontFile 21 0 R >>");
+    const std::string program = testfont::BoxType1("Boxes", {{"a", 65, 0, 100, 100, 500},
+                                                             {"b", 66, 0, 200, 200, 500}});
+    b.Stream(21, "", program);
+    LookupDoc doc(&b);
+
+    const struct {
+        const char* font;
+        const char* want;
+    } cases[] = {{"A", "21"}, {"B", "[21 1]"}, {"C", "[21 1]"}, {"D", "[21 2]"}, {"E", "[21 3]"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, doc.Find(c.font, doc.resources)) << c.font;
+    FontInfo* record = dynamic_cast<FontInfo*>(doc.xref->entries[21].resData);
+    ASSERT_TRUE(record && record->encoding);
+    ASSERT_EQ(3u, record->variants.size());
+    EXPECT_EQ("<</Differences [65 /a /b]>>", testpdf::Describe(record->encoding));
+    EXPECT_EQ("<</Differences [65 /b /a]>>", testpdf::Describe(record->WidthSet(1)->encoding));
+    EXPECT_EQ(nullptr, record->WidthSet(2)->encoding);
+    EXPECT_EQ("/WinAnsiEncoding", testpdf::Describe(record->WidthSet(3)->encoding));
 }
 
 // A CIDToGIDMap belongs to its CIDFont: TrueType CIDFonts sharing one program but not their
