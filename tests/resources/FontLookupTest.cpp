@@ -23,6 +23,14 @@ namespace {
 
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// A document without pages whose resources (object 3) take their fonts from object 4.
+void FontsDocument(testpdf::PdfBuilder* b)
+{
+    b->Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b->Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    b->Object(3, "<< /Font 4 0 R >>");
+}
+
 class Name : public PdfName {
 public:
     explicit Name(const char* text) { str = strdup(text); }
@@ -40,9 +48,7 @@ public:
             return;
         }
         testpdf::PdfBuilder b;
-        b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-        b.Object(3, "<< /Font 4 0 R >>");
+        FontsDocument(&b);
         b.Object(4, "<< /Done 10 0 R /Fresh 20 0 R /Std 30 0 R /Emb 40 0 R /T3 50 0 R "
                     "/NoFile 60 0 R /MM 70 0 R /MMEmb 71 0 R /Broken 80 0 R /CFF 90 0 R /NotCFF 95 0 R "
                     "/Compact 100 0 R /Named 110 0 R /NamedTT 111 0 R /StdEmb 120 0 R "
@@ -244,9 +250,7 @@ TEST(FindFontFile, ResourcesGivenEachWay)
 TEST(FindFontFile, EachFontDictionaryKeepsItsOwnWidths)
 {
     testpdf::PdfBuilder b;
-    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    b.Object(3, "<< /Font 4 0 R >>");
+    FontsDocument(&b);
     const int distinct = FONT_MAX_WIDTH_SETS + 1;
     std::string fonts = "<<";
     for (int i = 0; i < distinct; i++) {
@@ -311,9 +315,7 @@ TEST(FindFontFile, EachFontDictionaryKeepsItsOwnWidths)
 TEST(FindFontFile, Type1FontsSharingAProgramKeepTheirOwnEncodings)
 {
     testpdf::PdfBuilder b;
-    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    b.Object(3, "<< /Font 4 0 R >>");
+    FontsDocument(&b);
     b.Object(4, "<< /A 10 0 R /B 11 0 R /C 12 0 R /D 13 0 R /E 14 0 R >>");
     const std::string widths =
         "/BaseFont /Boxes /FirstChar 65 /Widths [500 500] /FontDescriptor 20 0 R";
@@ -349,9 +351,7 @@ TEST(FindFontFile, Type1FontsSharingAProgramKeepTheirOwnEncodings)
 TEST(FindFontFile, EachCidFontKeepsItsOwnCidToGidMap)
 {
     testpdf::PdfBuilder b;
-    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    b.Object(3, "<< /Font 4 0 R >>");
+    FontsDocument(&b);
     b.Object(4, "<< /M0 10 0 R /M1 11 0 R /Same 12 0 R /Identity 13 0 R /Compact 14 0 R >>");
     auto cidFont = [](const char* subtype, const char* map) {
         return std::string("<< /Subtype /Type0 /DescendantFonts [<< /Subtype /") + subtype +
