@@ -3,8 +3,9 @@
 // Faces stay open from one show to the next: opening a Type 1 program decrypts and parses all
 // of it, which a page of many short shows would otherwise do for each. A face of the built-in
 // data is known by that data; a face of a file by the file itself, so that a file written
-// anew under the same name (by a later conversion) is opened anew. The library closes what
-// is left open when the process ends.
+// anew under the same name (by a later conversion) is opened anew. A font file the conversion
+// extracted is looked up on disk once: its record then names the face by its serial number.
+// The library closes what is left open when the process ends.
 #include "Interpreter/TextShow.h"
 
 #include <cstring>
@@ -31,8 +32,12 @@ struct OpenFace {
     off_t size;
     struct timespec mtime;
     FT_Face face;
-    // Glyph indices by name as FreeType found them; it searches the names one by one.
-    std::map<std::string, unsigned int> byName;
+    unsigned long long serial;  // no other face the process opens has it
+    // Glyph indices by name: every name the face gives its glyphs (the first glyph of a name
+    // wins, as FreeType's own search finds it), made at the first lookup, and the answers
+    // FreeType gave for names outside it.
+    std::unordered_map<std::string, unsigned int> byName;
+    bool namesRead = false;
     // Glyph indices of the codes 0 to 255 through a character map, by that map.
     std::map<FT_CharMap, std::vector<unsigned int>> byCode;
     // Hinted outlines as loaded at the pen's origin, by glyph index, for the size in
@@ -43,9 +48,11 @@ struct OpenFace {
 
 enum { FACES_KEPT = 16 };
 std::vector<OpenFace> openFaces;  // oldest first
+unsigned long long lastSerial = 0;
 
 FT_Face KeepFace(OpenFace f)
 {
+    f.serial = ++lastSerial;
     if (openFaces.size() >= FACES_KEPT) {
         FT_Done_Face(openFaces.front().face);
         openFaces.erase(openFaces.begin());
@@ -123,20 +130,37 @@ KeptGlyph* LoadGlyph(FT_Face face, unsigned int gi, FT_Int32 flags, KeptGlyph* s
     return g;
 }
 
-// FT_Get_Name_Index through the names already looked up in that face.
+// Every glyph name of the face into f->byName; a name FreeType would cut short is left to
+// its own search.
+static void ReadGlyphNames(OpenFace* f)
+{
+    f->namesRead = true;
+    FT_Face face = f->face;
+    if (!FT_HAS_GLYPH_NAMES(face))
+        return;
+    char name[256];
+    for (FT_Long gi = 0; gi < face->num_glyphs; gi++) {
+        if (FT_Get_Glyph_Name(face, (FT_UInt)gi, name, sizeof name) != 0 || !name[0] ||
+            strlen(name) >= sizeof name - 1)
+            continue;
+        f->byName.emplace(name, (unsigned int)gi);
+    }
+}
+
 unsigned int GlyphNamed(FT_Face face, const char* name)
 {
-    for (OpenFace& f : openFaces) {
-        if (f.face != face)
-            continue;
-        auto it = f.byName.find(name);
-        if (it != f.byName.end())
-            return it->second;
-        unsigned int gi = FT_Get_Name_Index(face, name);
-        f.byName.emplace(name, gi);
-        return gi;
-    }
-    return FT_Get_Name_Index(face, name);
+    OpenFace* f = OpenFaceOf(face);
+    if (!f)
+        return FT_Get_Name_Index(face, name);
+    if (!f->namesRead)
+        ReadGlyphNames(f);
+    std::string key(name);
+    auto it = f->byName.find(key);
+    if (it != f->byName.end())
+        return it->second;
+    unsigned int gi = FT_Get_Name_Index(face, name);
+    f->byName.emplace(std::move(key), gi);
+    return gi;
 }
 
 FT_Face FaceOfData(const unsigned char* data, unsigned int length)
@@ -148,7 +172,7 @@ FT_Face FaceOfData(const unsigned char* data, unsigned int length)
     FT_Library library = FontEng::Library();
     if (!library || FT_New_Memory_Face(library, data, (FT_Long)length, 0, &face) != 0 || !face)
         return nullptr;
-    return KeepFace({data, std::string(), 0, 0, 0, {0, 0}, face, {}, {}, {}, {0, 0}});
+    return KeepFace({data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {0, 0}});
 }
 
 FT_Face FaceOfFile(const char* path)
@@ -171,8 +195,21 @@ FT_Face FaceOfFile(const char* path)
     FT_Library library = FontEng::Library();
     if (!library || FT_New_Face(library, path, 0, &face) != 0 || !face)
         return nullptr;
-    return KeepFace(
-        {nullptr, path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, face, {}, {}, {}, {0, 0}});
+    return KeepFace({nullptr, path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, face, 0, {},
+                     false, {}, {}, {0, 0}});
+}
+
+FT_Face FaceOfExtracted(const char* path, FontInfo* record)
+{
+    if (!record)
+        return FaceOfFile(path);
+    for (const OpenFace& f : openFaces)
+        if (record->face != 0 && f.serial == record->face)
+            return f.face;
+    FT_Face face = FaceOfFile(path);
+    const OpenFace* f = face ? OpenFaceOf(face) : nullptr;
+    record->face = f ? f->serial : 0;
+    return face;
 }
 
 }  // namespace textshow

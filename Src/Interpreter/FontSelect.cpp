@@ -1,15 +1,20 @@
 // Font selection (Tf) and the font cache.
 //
 // The cache lives in the resources dictionary of the stream being interpreted: one entry per
-// font resource name, holding what FindFontFile answered. A stream whose resources are parsed
-// afresh (a reference) starts with an empty cache, so a miss looks the name up again.
+// font resource name, holding what FindFontFile answered; a copy of a font dictionary that is
+// an object of its own is held with its object number, [copy number], so that what text
+// showing makes of the dictionary is kept with that object for the whole conversion. A
+// stream whose resources are parsed afresh (a reference) starts with an empty cache, so a
+// miss looks the name up again.
 #include "Interpreter/TextShow.h"
 
 #include <cstring>
 
 #include "Interpreter/ContentParser.h"
 #include "Pdf/PdfObj.h"
+#include "Pdf/PdfXref.h"
 #include "Resources/PdfPageTree.h"
+#include "Resources/ResData.h"
 
 using namespace textshow;
 
@@ -25,6 +30,44 @@ static bool ResourcesKey(const char* name)
         if (strcmp(k, name) == 0)
             return true;
     return false;
+}
+
+// The object number of the font dictionary that font resource `name` refers to, or 0 for a
+// dictionary given directly.
+static int FontDictObject(ContentParser* cp, const char* name)
+{
+    char buf[PDF_PARSE_BUF];
+    PdfObj* parsed = nullptr;
+    PdfObj* fonts =
+        ResolveResource(cp->xref, ResourceValue(cp->resources, "Font"), buf, sizeof buf, &parsed);
+    PdfObj* ref = ResourceValue(fonts, name);
+    const int n = ref && ref->Type() == PDF_INDIRECT ? static_cast<PdfIndirect*>(ref)->refNum : 0;
+    delete parsed;
+    return n > 0 ? n : 0;
+}
+
+// A copied font dictionary with its object number, [copy number]; the copy itself when it has
+// none (or the pair cannot be made).
+static PdfObj* WithObjectNumber(PdfObj* copy, int number)
+{
+    if (number <= 0)
+        return copy;
+    PdfArray* pair = new PdfArray;
+    PdfNumber* n = new PdfNumber;
+    n->value = number;
+    if (pair->Append(copy) != 0) {
+        delete n;
+        delete pair;
+        return copy;
+    }
+    if (pair->Append(n) != 0) {
+        delete n;
+        pair->items[0] = nullptr;
+        pair->count = 0;
+        delete pair;
+        return copy;
+    }
+    return pair;
 }
 
 // What the font name stands for, or null. *owned tells whether the caller must delete it
@@ -51,6 +94,8 @@ PdfObj* CachedFont(ContentParser* cp, PdfName* name, bool* owned)
     // to extract its program once more, which a stream selecting it again and again would
     // otherwise do every time.
     PdfObj* value = found;
+    if (found && found->Type() == PDF_DICT)
+        value = found = WithObjectNumber(found, FontDictObject(cp, name->str));
     if (!value) {
         PdfBool* none = new PdfBool;
         none->value = 0;

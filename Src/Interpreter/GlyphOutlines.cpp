@@ -120,29 +120,51 @@ void CodeGlyphs(FT_Face face, PdfObj* enc, bool symbolicFace, unsigned int glyph
 
 }  // namespace
 
+// The font dictionary of a show drawn from the built-in data, as its record keeps it (made
+// at its first show); `scratch` takes a dictionary that has no entry of its own. Null when it
+// leads to no data.
+static BuiltinFont* BuiltinOf(const Show& s, BuiltinFont* scratch)
+{
+    XrefEntry* entry = s.fontObj > 0 && s.cp->xref ? s.cp->xref->Entry(s.fontObj) : nullptr;
+    BuiltinFont* kept = entry ? RecordAs<BuiltinFont>(entry->resData) : nullptr;
+    if (kept)
+        return kept->drawn ? kept : nullptr;
+    BuiltinFont* f = scratch;
+    if (entry && !entry->resData && !entry->path) {
+        f = new BuiltinFont;
+        entry->resData = f;
+    }
+    f->drawn = ChooseBuiltin(s.cp, s.font, &f->choice);
+    return f->drawn ? f : nullptr;
+}
+
 void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* info)
 {
     ContentParser* cp = s.cp;
     GState* gs = cp->current;
     FontEng eng;
-    BuiltinChoice builtin;
+    BuiltinFont unkept;
+    BuiltinFont* standard = nullptr;
+    BuiltinChoice named;
     NamedCidFont* cid = nullptr;
     if (kind == KIND_STANDARD) {
-        if (!ChooseBuiltin(cp, s.font, &builtin))
+        standard = BuiltinOf(s, &unkept);
+        if (!standard)
             return;
-        eng.face = FaceOfData(builtin.data, builtin.length);
-        info = &builtin.info;
+        eng.face = FaceOfData(standard->choice.data, standard->choice.length);
+        info = &standard->choice.info;
     } else if (kind == KIND_NAMED_CID) {
-        cid = ChooseNamedCid(cp, s.font, &builtin);
+        cid = ChooseNamedCid(cp, s.font, &named);
         if (!cid)
             return;
-        eng.face = FaceOfData(builtin.data, builtin.length);
+        eng.face = FaceOfData(named.data, named.length);
     } else {
-        eng.face = entry ? FaceOfFile(entry->path) : nullptr;
+        eng.face = entry ? FaceOfExtracted(entry->path, info) : nullptr;
     }
     if (!eng.face)
         return;
     FT_Face face = eng.face;
+    const BuiltinChoice& builtin = standard ? standard->choice : named;
 
     // 1000 pixels per em: outline coordinates arrive as 26.6 thousandths of the em.
     FT_Set_Char_Size(face, 64000, 64000, 72, 72);
@@ -154,8 +176,13 @@ void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* info)
         }
     }
 
-    unsigned int glyphs[256];
-    CodeGlyphs(face, info ? info->encoding : nullptr, builtin.symbolic, glyphs);
+    // The glyph of every code, made once for the font's record.
+    std::vector<unsigned int> own;
+    std::vector<unsigned int>& glyphs = standard ? standard->glyphs : info ? info->codeGlyphs : own;
+    if (glyphs.size() != 256) {
+        glyphs.resize(256);
+        CodeGlyphs(face, info ? info->encoding : nullptr, builtin.symbolic, glyphs.data());
+    }
     // Two-byte codes are CIDs, drawn by the character each stands for.
     FT_CharMap codeMap = face->charmap;
     if (cid && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)

@@ -27,7 +27,17 @@ bool NameIs(PdfObj* obj, const char* text)
 // Shows the items in the font that the cache value `font` stands for.
 static int ShowWith(ContentParser* cp, PdfObj** items, int count, PdfObj* font, double size)
 {
-    Show s = {cp, items, count, font, size};
+    // A copied font dictionary with its object number: [dictionary number].
+    int fontObj = 0;
+    if (font->Type() == PDF_ARRAY) {
+        PdfArray* pair = static_cast<PdfArray*>(font);
+        if (pair->count == 2 && pair->items[0] && pair->items[0]->Type() == PDF_DICT &&
+            pair->items[1] && pair->items[1]->Type() == PDF_NUMBER) {
+            fontObj = static_cast<PdfNumber*>(pair->items[1])->value;
+            font = pair->items[0];
+        }
+    }
+    Show s = {cp, items, count, font, size, fontObj};
     if (font->Type() == PDF_DICT) {
         PdfDictEntry* sub = PdfDictFindEntry(font, "Subtype");
         // Simple fonts without a program (or with one that cannot be used).

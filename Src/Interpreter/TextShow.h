@@ -98,6 +98,7 @@ struct Show {
     int count;
     PdfObj* font;  // the font cache value: an object number or a font dictionary
     double size;
+    int fontObj;   // the object number of a font dictionary `font` copies; 0 for a direct one
 };
 
 // What every road shares: the walk over strings and adjustments. `glyph` is called for each
@@ -177,12 +178,15 @@ struct KeptGlyph {
 // The face of built-in font data, or of a font file; null when FreeType cannot open it.
 FT_Face FaceOfData(const unsigned char* data, unsigned int length);
 FT_Face FaceOfFile(const char* path);
+// The face of a font file this conversion extracted (`record` its record), looked up on disk
+// only the first time: the record remembers which open face it is.
+FT_Face FaceOfExtracted(const char* path, FontInfo* record);
 // FT_Get_Char_Index of the codes 0 to 255 through the face's selected map.
 void CodesThroughCharmap(FT_Face face, unsigned int glyphs[256]);
 // FT_Load_Glyph at the pen's origin; the glyph is kept for the face, or loaded into `scratch`
 // (its shapes dropped) for a face not kept open.
 KeptGlyph* LoadGlyph(FT_Face face, unsigned int gi, FT_Int32 flags, KeptGlyph* scratch);
-// FT_Get_Name_Index through the names already looked up in that face.
+// FT_Get_Name_Index through a table of the face's glyph names, made at its first lookup.
 unsigned int GlyphNamed(FT_Face face, const char* name);
 
 // Simple TrueType fonts (TrueTypeCodes.cpp).
@@ -224,6 +228,16 @@ struct BuiltinChoice {
     FontInfo info;
 };
 bool ChooseBuiltin(ContentParser* cp, PdfObj* font, BuiltinChoice* out);
+
+// What a font dictionary drawn from the built-in data comes to, made at its first show and
+// kept as the record of the dictionary's entry: the choice (`drawn` false when it leads to no
+// data) and the glyph of every code.
+class BuiltinFont : public ResData {
+public:
+    bool drawn = false;
+    BuiltinChoice choice;
+    std::vector<unsigned int> glyphs;
+};
 
 // A Type0 font without a program, drawn with the nearest standard font: the character of
 // every CID (from the font's ToUnicode map; 0 for none) and the width of every CID (from the

@@ -221,11 +221,15 @@ int pdfwrite(FILE* fp, const void* buf, int n)
     return put > 0 ? (int)put : -1;
 }
 
+// The lexers read a byte at a time, millions a document: out of the stream's buffer, which
+// the C library fills a block at a time, without taking the stream's lock for each (the
+// program reads every stream from one thread), and a peek looks into that buffer rather than
+// reading the byte and pushing it back.
 int pdfreadbyte(FILE* fp)
 {
     if (!fp)
         return -1;
-    int c = getc(fp);
+    int c = getc_unlocked(fp);
     return c == EOF ? -1 : c;
 }
 
@@ -233,7 +237,11 @@ int pdfpeekbyte(FILE* fp)
 {
     if (!fp)
         return -1;
-    int c = getc(fp);
+#ifdef __GLIBC__
+    if (fp->_IO_read_ptr < fp->_IO_read_end)
+        return (unsigned char)*fp->_IO_read_ptr;
+#endif
+    int c = getc_unlocked(fp);
     if (c == EOF)
         return -1;
     ungetc(c, fp);

@@ -88,8 +88,13 @@ public:
     int32_t numGlyphs = 0;
     std::shared_ptr<const std::vector<uint16_t>> cidToGid;
 
-    // Font dictionaries that share this program but state other widths: width sets of their
-    // own, found by FontWidthSet. The record itself is set 0, variants[k - 1] set k.
+    // Made by text showing at the record's first show. Kind 2: the glyph of every code
+    // through the Encoding. Every kind: which open face draws the program (0: none yet).
+    std::vector<unsigned int> codeGlyphs;
+    unsigned long long face = 0;
+
+    // Font dictionaries that share this program but state other widths (or, for Type 1,
+    // another Encoding): width sets of their own, found by FontWidthSet. The record itself is set 0, variants[k - 1] set k.
     std::vector<std::unique_ptr<FontInfo>> variants;
     // Set k of this record, or the record itself for 0 and for a k it does not have.
     FontInfo* WidthSet(int k);
@@ -107,7 +112,8 @@ class PdfPageTree;
 
 // The width set of `font` (a TrueType, Type 1 or Type0 font dictionary) among those of
 // `record`, the record of the program it uses: its index, made anew when no set has the
-// same widths; 0 (the record's own) past FONT_MAX_WIDTH_SETS.
+// same widths (and for Type 1 the same Encoding); 0 (the record's own) past
+// FONT_MAX_WIDTH_SETS.
 int FontWidthSet(PdfPageTree* tree, PdfObj* font, FontInfo* record);
 
 // Helpers the extractors share.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "Interpreter/ContentParser.h"
@@ -31,11 +32,22 @@ unsigned ColourByte(double c)
     return (unsigned)(255.0 * Clamp01(c));
 }
 
+// "#" and "%02X" of each byte (every one at most 255), as colours are written in markup:
+// every glyph run and path has one, so none goes through printf.
+std::string HexColour(std::initializer_list<unsigned> bytes)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text(1, '#');
+    for (unsigned b : bytes) {
+        text += kDigits[(b >> 4) & 15];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
 std::string RgbColour(double r, double g, double b)
 {
-    char text[16];
-    snprintf(text, sizeof text, "#FF%02X%02X%02X", ColourByte(r), ColourByte(g), ColourByte(b));
-    return text;
+    return HexColour({255, ColourByte(r), ColourByte(g), ColourByte(b)});
 }
 
 // Fill and stroke colours differ by one blank after the alpha value; readers accept both.
@@ -59,9 +71,7 @@ const char* const kNoPatternBrush = "<SolidColorBrush Color=\"#000000\" /> \n";
 // a luminosity mask takes it.
 std::string LuminosityColour(const double* rgb, unsigned alpha)
 {
-    char text[16];
-    snprintf(text, sizeof text, "#%02X000000", ColourByte(PaintLuminosity(rgb)) * alpha / 255);
-    return text;
+    return HexColour({ColourByte(PaintLuminosity(rgb)) * alpha / 255, 0, 0, 0});
 }
 
 // A gradient needs two stops: a single one is written twice. No stops, no gradient.
@@ -209,9 +219,7 @@ int XpsPage::SetFill(GState* gs, bool glyphs)
     std::string brush = SideBrush(gs, false, luminosity);
     if (brush.empty())
         return 0;
-    Out("<%s>\n", element);
-    Out(brush);
-    Out("</%s>\n", element);
+    Out(std::string("<") + element + ">\n" + brush + "</" + element + ">\n");
     return 0;
 }
 

@@ -138,19 +138,23 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         if (!XpsFinite(alone[i]))
             keys[i] = -1;
     }
-    // The Path element of glyph i up to its paint, appended to `text`.
-    auto head = [&](int i, std::string* text) {
+    // The Path element of glyph i up to its paint, put piece by piece: a page of text has
+    // thousands of them.
+    const std::string open = "<Path Data=\"{StaticResource " + keyPrefix;
+    auto head = [&](int i) {
         char key[XPS_NUMBER_CHARS];
-        text->append("<Path Data=\"{StaticResource ")
-            .append(keyPrefix)
-            .append(key, FormatXpsUnsigned((unsigned)keys[i], key))
-            .append("}\"");
+        Put(open.data(), open.size());
+        Put(key, FormatXpsUnsigned((unsigned)keys[i], key));
+        Put("}\"", 2);
         if (!canvas) {
-            text->append(" RenderTransform=\"").append(XpsMatrix(alone[i]).text).append("\"");
+            const XpsMatrix m(alone[i]);
+            Put(" RenderTransform=\"");
+            Put(m.text, m.length);
+            Put("\"", 1);
         } else if (glyphs[i].pen != 0) {
-            text->append(" RenderTransform=\"1,0,0,1,")
-                .append(XpsNumber(glyphs[i].pen).text)
-                .append(",0\"");
+            Put(" RenderTransform=\"1,0,0,1,");
+            PutNumber(glyphs[i].pen);
+            Put(",0\"", 3);
         }
     };
     if (canvas)
@@ -158,14 +162,12 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     // Every fill before every stroke, as one path of all the outlines paints them.
     if (!fillColour.empty()) {
         const std::string paint = " Fill=\"" + fillColour + "\"/>\n";
-        std::string text;
         for (int i = 0; i < count; i++) {
             if (keys[i] >= 0) {
-                head(i, &text);
-                text += paint;
+                head(i);
+                Put(paint.data(), paint.size());
             }
         }
-        Out(text);
     }
     if (!strokeColour.empty()) {
         const std::string tail = std::string("StrokeThickness=\"") + XpsNumber(width / scale).text +
@@ -173,9 +175,8 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         for (int i = 0; i < count; i++) {
             if (keys[i] < 0)
                 continue;
-            std::string text;
-            head(i, &text);
-            Out(text + " \n");
+            head(i);
+            Put(" \n", 2);
             StrokeAttributes(gs, true);
             Out(tail);
         }

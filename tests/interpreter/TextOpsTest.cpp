@@ -18,10 +18,12 @@
 #include "PageTreeDoc.h"
 #include "PdfBuilder.h"
 #include "RecordingRenderer.h"
+#include "Resources/Fonts/FontEncoding.h"
 #include "Resources/PdfPageTree.h"
 #include "Resources/ResData.h"
 #include "TestUtil.h"
 #include "TrueTypeFonts.h"
+#include "Type1Fonts.h"
 
 namespace {
 
@@ -214,7 +216,7 @@ public:
         b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
         b.Object(3, "<< /Type /Page /Parent 2 0 R /Resources 4 0 R >>");
         b.Object(4, "<< /Font << /TT 10 0 R /T0 13 0 R /HV 17 0 R /XX 19 0 R /HW 20 0 R "
-                    "/HM 21 0 R /HD 22 0 R /TW 30 0 R /TD 31 0 R /SW 32 0 R /SX 33 0 R /T3 24 0 R /T3bare 27 0 R /T3res 28 0 R /XObject 10 0 R "
+                    "/HM 21 0 R /HD 22 0 R /TW 30 0 R /TD 31 0 R /SW 32 0 R /SX 33 0 R /T3 24 0 R /T3bare 27 0 R /T3res 28 0 R /B1 40 0 R /XObject 10 0 R "
                     "/Font 10 0 R >> >>");
         // The dictionaries state the widths of the records made for their programs below.
         std::string widths = "250";
@@ -263,6 +265,12 @@ public:
                      "/Widths [600] >>");
         b.Object(33, "<< /Type /Font /Subtype /Type1 /BaseFont /NoSuchFont /FirstChar 65 "
                      "/Widths [700] >>");
+        // An embedded Type 1 program of boxes, its glyphs named by the Differences.
+        b.Object(40, "<< /Type /Font /Subtype /Type1 /BaseFont /Boxes /FirstChar 65 "
+                     "/Widths [500 500 500 500] /Encoding << /Differences "
+                     "[65 /wide /twice /absent /tall] >> /FontDescriptor 41 0 R >>");
+        b.Object(41, "<< /Type /FontDescriptor /FontName /Boxes /FontFile 42 0 R >>");
+        b.Stream(42, "", "not read");
         pdf = dir.file("doc.pdf");
         xref = pagetreetest::OpenXref(b, pdf);
         tree = new PdfPageTree(xref);
@@ -298,6 +306,26 @@ public:
         std::string cidPath = dir.file("CID016.ttf");
         xref->entries[16].path = strdup(cidPath.c_str());
         xref->entries[16].resData = cid;
+
+        // Two glyphs of one name: the first is the name's.
+        const std::string boxes = dir.file("Boxes042.pfa");
+        testutil::WriteFile(boxes, testfont::BoxType1("Boxes", {{"wide", -1, 0, 900, 400, 1000},
+                                                                {"twice", -1, 0, 300, 300, 500},
+                                                                {"twice", -1, 0, 600, 600, 500},
+                                                                {"tall", -1, 0, 200, 900, 500}}));
+        FontInfo* t1 = new FontInfo;
+        t1->kind = FONT_KIND_TYPE1;
+        t1->firstChar = 65;
+        t1->count = 4;
+        t1->widths = (double*)malloc(4 * sizeof(double));
+        for (int i = 0; i < 4; i++)
+            t1->widths[i] = 500;
+        PdfObj* font = nullptr;
+        ParseIndirectObject(&font, xref, 40, 0, xref->buf, sizeof xref->buf);
+        t1->encoding = SimpleFontEncoding(xref, font);
+        delete font;
+        xref->entries[42].path = strdup(boxes.c_str());
+        xref->entries[42].resData = t1;
 
         resources.refNum = 4;
         cp.xref = xref;
@@ -482,27 +510,38 @@ TEST(TextOps, FontCacheKeepsAnswersAndFailures)
     Scan(doc.cp, "BT /TT 10 Tf /XX 10 Tf (A) Tj /Nope 9 Tf /TT 12 Tf (B) Tj ET", resources);
     std::string text = testpdf::Describe(resources);
     EXPECT_NE(std::string::npos,
-              text.find(">> /TT 12 /XX <</Type /Font /Subtype /Type1 /BaseFont /NoSuchFont>> "
-                        "/Nope false>>"))
+              text.find(">> /TT 12 /XX [<</Type /Font /Subtype /Type1 /BaseFont /NoSuchFont>> "
+                        "19] /Nope false>>"))
         << text;
     EXPECT_EQ("Outline [0.01 0 0 0.01 0 0] inked; Run text DejaVuSans.ttf 12 [1 0 0 1 6.67 0] 66:500",
               doc.rec.Joined());
     delete resources;
 }
 
-// A font file written again under the same name (as a later conversion may) is read again.
-TEST(TextOps, AFontFileWrittenAnewIsOpenedAnew)
+// An extracted font file is looked up on disk once in a conversion: removed after its first
+// show, it still draws in that conversion. A file written again under the same name (as a
+// later conversion may) is read again by the conversion that comes next.
+TEST(TextOps, AFontFileIsLookedUpOnceAndWrittenAnewIsOpenedAnew)
 {
-    TextDoc doc;
-    std::string copy = doc.dir.file("DejaVuSans.ttf");
+    testutil::TempDir dir;
+    const std::string copy = dir.file("DejaVuSans.ttf");
     ASSERT_TRUE(testutil::WriteFile(copy, testutil::ReadFile(kDejaVu)));
-    free(doc.xref->entries[12].path);
-    doc.xref->entries[12].path = strdup(copy.c_str());
-    EXPECT_EQ("Run glyphs DejaVuSans.ttf 10 [1 0 0 1 0 0] 36:500",
-              doc.Show({"BT /TT 10 Tf (A\\001) Tj ET"}));
+    const std::string show = "BT /TT 10 Tf (A\\001) Tj ET";
+    const std::string run = "Run glyphs DejaVuSans.ttf 10 [1 0 0 1 0 0] 36:500";
+    {
+        TextDoc doc;
+        free(doc.xref->entries[12].path);
+        doc.xref->entries[12].path = strdup(copy.c_str());
+        EXPECT_EQ(run, doc.Show({show}));
+        ASSERT_EQ(0, remove(copy.c_str()));
+        doc.rec.log.clear();
+        EXPECT_EQ(run, doc.Show({show}));
+    }
     ASSERT_TRUE(testutil::WriteFile(copy, "no longer a font"));
-    doc.rec.log.clear();
-    EXPECT_EQ("", doc.Show({"BT /TT 10 Tf (A\\001) Tj ET"}));
+    TextDoc next;
+    free(next.xref->entries[12].path);
+    next.xref->entries[12].path = strdup(copy.c_str());
+    EXPECT_EQ("", next.Show({show}));
 }
 
 // A symbolic subset reaches its glyphs only through a Windows symbol map (3,0) at U+F000 and
@@ -739,3 +778,39 @@ TEST(TextOps, MapChartoNameWalksDifferencesThenTheBaseEncoding)
 }
 
 }  // namespace
+
+// What a font dictionary comes to is kept for the conversion, each its own: fonts of one
+// face in other encodings, shown in turn and in two streams, keep theirs; so does a font
+// given directly in the resources, which has no object of its own.
+TEST(TextOps, EachFontKeepsItsOwnEncodingFromShowToShow)
+{
+    TextDoc doc;
+    doc.Show({"BT /HW 10 Tf (\\351) Tj /HD 10 Tf (A) Tj (B) Tj /HV 10 Tf (\\351) Tj ET",
+              "BT /HD 10 Tf (B) Tj /HW 10 Tf (\\351) Tj /HD 10 Tf (A) Tj ET"});
+    PdfObj* direct = ParseDict("<< /Font << /D << /Type /Font /Subtype /Type1 /BaseFont "
+                               "/Helvetica /Encoding /WinAnsiEncoding >> >> >>");
+    ASSERT_TRUE(direct);
+    Scan(doc.cp, "BT /D 10 Tf (\\351) Tj ET BT /D 10 Tf (\\351) Tj ET", direct);
+    delete direct;
+    const std::vector<std::string>& o = doc.rec.outlines;
+    ASSERT_EQ(9u, o.size()) << doc.rec.Joined();
+    const std::string eacute = o[0], oslash = o[2];
+    EXPECT_NE(eacute, oslash);
+    const std::vector<std::string> want = {eacute, eacute, oslash, oslash, oslash,
+                                           eacute, eacute, eacute, eacute};
+    EXPECT_EQ(want, o);
+}
+
+// The Differences of an embedded Type 1 program name its glyphs: the first glyph of a name
+// that two carry, none (nothing drawn) for a name the program lacks; the same in every show.
+TEST(TextOps, Type1DifferencesNameTheProgramsGlyphs)
+{
+    TextDoc doc;
+    doc.Show({"BT /B1 10 Tf (A) Tj (B) Tj (C) Tj (D) Tj ET", "BT /B1 10 Tf (DBA) Tj ET"});
+    const std::vector<std::string> want = {
+        "M 0 0 L 0 400 L 900 400 L 900 0", "M 0 0 L 0 300 L 300 300 L 300 0",
+        "M 0 0 L 0 900 L 200 900 L 200 0",
+        "M 0 0 L 0 900 L 200 900 L 200 0 M 500 0 L 500 300 L 800 300 L 800 0 "
+        "M 1000 0 L 1000 400 L 1900 400 L 1900 0"};
+    EXPECT_EQ(want, doc.rec.outlines) << doc.rec.Joined();
+}

@@ -23,6 +23,14 @@ namespace {
 
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// A document without pages whose resources (object 3) take their fonts from object 4.
+void FontsDocument(testpdf::PdfBuilder* b)
+{
+    b->Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b->Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    b->Object(3, "<< /Font 4 0 R >>");
+}
+
 class Name : public PdfName {
 public:
     explicit Name(const char* text) { str = strdup(text); }
@@ -40,9 +48,7 @@ public:
             return;
         }
         testpdf::PdfBuilder b;
-        b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-        b.Object(3, "<< /Font 4 0 R >>");
+        FontsDocument(&b);
         b.Object(4, "<< /Done 10 0 R /Fresh 20 0 R /Std 30 0 R /Emb 40 0 R /T3 50 0 R "
                     "/NoFile 60 0 R /MM 70 0 R /MMEmb 71 0 R /Broken 80 0 R /CFF 90 0 R /NotCFF 95 0 R "
                     "/Compact 100 0 R /Named 110 0 R /NamedTT 111 0 R /StdEmb 120 0 R "
@@ -186,7 +192,8 @@ TEST(FindFontFile, AnswersByKind)
         {"Broken", "copy <</Subtype /TrueType /FontDescriptor 81 0 R>>"},
         {"StdEmb", "122"},
         {"Dangling", "copy <</Subtype /TrueType /BaseFont /ArialMT /FontDescriptor 131 0 R>>"},
-        {"NextKey", "102"},
+        // The compact program of /Compact, without its Encoding: a width set of its own.
+        {"NextKey", "[102 1]"},
         {"Absent", "-1"},
     };
     for (const auto& c : cases)
@@ -243,9 +250,7 @@ TEST(FindFontFile, ResourcesGivenEachWay)
 TEST(FindFontFile, EachFontDictionaryKeepsItsOwnWidths)
 {
     testpdf::PdfBuilder b;
-    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    b.Object(3, "<< /Font 4 0 R >>");
+    FontsDocument(&b);
     const int distinct = FONT_MAX_WIDTH_SETS + 1;
     std::string fonts = "<<";
     for (int i = 0; i < distinct; i++) {
@@ -305,14 +310,48 @@ TEST(FindFontFile, EachFontDictionaryKeepsItsOwnWidths)
     EXPECT_EQ(cid->cidToGid, cid->WidthSet(1)->cidToGid);
 }
 
+// Type 1 fonts that share one program and its widths but not their Encoding each keep their
+// own: the Encoding maps their codes to the program's glyphs.
+TEST(FindFontFile, Type1FontsSharingAProgramKeepTheirOwnEncodings)
+{
+    testpdf::PdfBuilder b;
+    FontsDocument(&b);
+    b.Object(4, "<< /A 10 0 R /B 11 0 R /C 12 0 R /D 13 0 R /E 14 0 R >>");
+    const std::string widths =
+        "/BaseFont /Boxes /FirstChar 65 /Widths [500 500] /FontDescriptor 20 0 R";
+    b.Object(10, "<< /Subtype /Type1 /Encoding << /Differences [65 /a /b] >> " + widths + " >>");
+    b.Object(11, "<< /Subtype /Type1 /Encoding << /Differences [65 /b /a] >> " + widths + " >>");
+    b.Object(12, "<< /Subtype /Type1 /Encoding 30 0 R " + widths + " >>");
+    b.Object(13, "<< /Subtype /Type1 " + widths + " >>");
+    b.Object(14, "<< /Subtype /Type1 /Encoding /WinAnsiEncoding " + widths + " >>");
+    b.Object(30, "<< /Differences [65 /b /a] >>");
+    b.Object(20, "<< /FontName /Boxes /FontFile 21 0 R >>");
+    const std::string program = testfont::BoxType1("Boxes", {{"a", 65, 0, 100, 100, 500},
+                                                             {"b", 66, 0, 200, 200, 500}});
+    b.Stream(21, "", program);
+    LookupDoc doc(&b);
+
+    const struct {
+        const char* font;
+        const char* want;
+    } cases[] = {{"A", "21"}, {"B", "[21 1]"}, {"C", "[21 1]"}, {"D", "[21 2]"}, {"E", "[21 3]"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, doc.Find(c.font, doc.resources)) << c.font;
+    FontInfo* record = dynamic_cast<FontInfo*>(doc.xref->entries[21].resData);
+    ASSERT_TRUE(record && record->encoding);
+    ASSERT_EQ(3u, record->variants.size());
+    EXPECT_EQ("<</Differences [65 /a /b]>>", testpdf::Describe(record->encoding));
+    EXPECT_EQ("<</Differences [65 /b /a]>>", testpdf::Describe(record->WidthSet(1)->encoding));
+    EXPECT_EQ(nullptr, record->WidthSet(2)->encoding);
+    EXPECT_EQ("/WinAnsiEncoding", testpdf::Describe(record->WidthSet(3)->encoding));
+}
+
 // A CIDToGIDMap belongs to its CIDFont: TrueType CIDFonts sharing one program but not their
 // map each map CIDs their own way, and only a CIDFontType2's stream counts.
 TEST(FindFontFile, EachCidFontKeepsItsOwnCidToGidMap)
 {
     testpdf::PdfBuilder b;
-    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    b.Object(3, "<< /Font 4 0 R >>");
+    FontsDocument(&b);
     b.Object(4, "<< /M0 10 0 R /M1 11 0 R /Same 12 0 R /Identity 13 0 R /Compact 14 0 R >>");
     auto cidFont = [](const char* subtype, const char* map) {
         return std::string("<< /Subtype /Type0 /DescendantFonts [<< /Subtype /") + subtype +

@@ -291,8 +291,48 @@ static FontInfo* CidFontInfo(PdfPageTree* tree, PdfObj* cidFont)
     return info;
 }
 
-static bool SameWidths(const FontInfo& a, const FontInfo& b)
+// Whether two encodings as SimpleFontEncoding gives them (null, a name, or a dictionary of a
+// BaseEncoding name and a Differences array of numbers and names) map codes alike.
+static bool SameEncodingPart(PdfObj* a, PdfObj* b)
 {
+    if (!a || !b)
+        return !a && !b;
+    if (a->Type() != b->Type())
+        return false;
+    switch (a->Type()) {
+    case PDF_NAME: {
+        const char* x = static_cast<PdfName*>(a)->str;
+        const char* y = static_cast<PdfName*>(b)->str;
+        return x && y ? strcmp(x, y) == 0 : !x && !y;
+    }
+    case PDF_NUMBER:
+        return static_cast<PdfNumber*>(a)->value == static_cast<PdfNumber*>(b)->value;
+    case PDF_REAL:
+        return static_cast<PdfReal*>(a)->value == static_cast<PdfReal*>(b)->value;
+    case PDF_ARRAY: {
+        PdfArray* x = static_cast<PdfArray*>(a);
+        PdfArray* y = static_cast<PdfArray*>(b);
+        if (x->count != y->count)
+            return false;
+        for (int i = 0; i < x->count; i++)
+            if (!SameEncodingPart(x->items[i], y->items[i]))
+                return false;
+        return true;
+    }
+    case PDF_DICT:
+        return SameEncodingPart(PdfDictLookup(a, "BaseEncoding"), PdfDictLookup(b, "BaseEncoding")) &&
+               SameEncodingPart(PdfDictLookup(a, "Differences"), PdfDictLookup(b, "Differences"));
+    default:
+        return false;
+    }
+}
+
+// Whether font dictionaries that share a program can share one record: the same widths and,
+// for a Type 1 program, the same Encoding, which maps its codes to glyphs.
+static bool SameWidthSet(const FontInfo& a, const FontInfo& b)
+{
+    if (a.kind == FONT_KIND_TYPE1 && !SameEncodingPart(a.encoding, b.encoding))
+        return false;
     if (a.kind != b.kind || a.count != b.count || a.defaultWidth != b.defaultWidth ||
         a.cidMapObj != b.cidMapObj || (a.kind != FONT_KIND_TYPE0 && a.firstChar != b.firstChar))
         return false;
@@ -330,12 +370,12 @@ int FontWidthSet(PdfPageTree* tree, PdfObj* font, FontInfo* record)
     } else {
         mine = SimpleFontInfo(tree, font, record->kind);
     }
-    if (!mine || SameWidths(*record, *mine)) {
+    if (!mine || SameWidthSet(*record, *mine)) {
         delete mine;
         return 0;
     }
     for (size_t k = 0; k < record->variants.size(); k++) {
-        if (SameWidths(*record->variants[k], *mine)) {
+        if (SameWidthSet(*record->variants[k], *mine)) {
             delete mine;
             return (int)k + 1;
         }
