@@ -852,6 +852,17 @@ bool FunctionWork::Spend(uint64_t steps)
     return true;
 }
 
+void FunctionWork::Grant(int64_t bytes, int64_t fileBytes)
+{
+    const int64_t room = fileBytes - grantedBytes;
+    if (bytes > room)
+        bytes = room;
+    if (bytes <= 0)
+        return;
+    grantedBytes += bytes;
+    left += (uint64_t)bytes * FUNCTION_WORK_PER_IMAGE_BYTE;
+}
+
 bool FunctionIsLinear(const PdfFunction& f)
 {
     return f.linear;
