@@ -846,6 +846,7 @@ bool FunctionWork::Spend(uint64_t steps)
 {
     if (steps > left) {
         left = 0;
+        refused++;
         return false;
     }
     left -= steps;
@@ -861,6 +862,11 @@ void FunctionWork::Grant(int64_t bytes, int64_t fileBytes)
         return;
     grantedBytes += bytes;
     left += (uint64_t)bytes * FUNCTION_WORK_PER_IMAGE_BYTE;
+}
+
+uint64_t FunctionWork::Allowance() const
+{
+    return FUNCTION_MAX_WORK + (uint64_t)grantedBytes * FUNCTION_WORK_PER_IMAGE_BYTE;
 }
 
 bool FunctionIsLinear(const PdfFunction& f)

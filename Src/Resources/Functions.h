@@ -35,11 +35,14 @@ struct PsInstr {
 struct FunctionWork {
     uint64_t left = FUNCTION_MAX_WORK;
     int64_t grantedBytes = 0;  // image bytes that have added to `left` so far
+    uint64_t refused = 0;      // evaluations and walks refused for want of steps
     // Takes `steps`; false, and nothing left, when they are not there.
     bool Spend(uint64_t steps);
     // Adds FUNCTION_WORK_PER_IMAGE_BYTE steps for each of the `bytes` an image holds in a file
     // of `fileBytes`, as far as the images granted before leave room in the file's size.
     void Grant(int64_t bytes, int64_t fileBytes);
+    // The steps the conversion has had in all: the fixed allowance and what images added.
+    uint64_t Allowance() const;
 };
 
 struct PdfFunction {
