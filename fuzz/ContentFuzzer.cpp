@@ -5,7 +5,6 @@
 // and shadings, so that the operators that look up resources find them.
 #include <cstdint>
 #include <cstring>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "FuzzUtil.h"
 #include "RecordingRenderer.h"
 #include "SeedDocs.h"
+#include "Apps/converter/PathUtils.h"
 #include "Interpreter/ContentParser.h"
 #include "Interpreter/Patterns.h"
 #include "Pdf/Limits.h"
@@ -68,12 +68,6 @@ private:
 std::string docPath;
 std::string workDir;
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    remove(path);
-    return 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -88,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Every input starts from an empty work folder and a freshly loaded document, as a page of
     // a conversion does.
-    nftw(workDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    RemoveFolder(workDir.c_str());
     mkdir(workDir.c_str(), 0700);
     fuzz::Document doc;
     if (doc.Load(docPath) != 0)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Apps/converter/PathUtils.h"
 #include "Pdf/FileAccess.h"
 #include "Pdf/PdfObj.h"
 #include "Pdf/PdfXref.h"
@@ -34,18 +35,12 @@ namespace fuzz {
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    remove(path);
-    return 0;
-}
-
 std::string scratch;
 
 void RemoveScratch()
 {
     if (!scratch.empty())
-        nftw(scratch.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        RemoveFolder(scratch.c_str());
 }
 
 // Bytes the files of the scratch folder may hold together: as much as the fuzzer lets the

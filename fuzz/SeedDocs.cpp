@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CffFonts.h"
+#include "FontDicts.h"
 #include "PdfBuilder.h"
 #include "Resources/Fonts/CffOpenType.h"
 #include "Resources/JpegWriter.h"
@@ -18,6 +19,9 @@ namespace {
 
 using testpdf::PdfBuilder;
 using testpdf::XrefOptions;
+using testpdf::CidFont;
+using testpdf::kIdentitySystemInfo;
+using testpdf::Type0Font;
 
 // A profile header that reads as a three-component display profile, and nothing more.
 std::string TinyIcc()
@@ -262,20 +266,16 @@ const Embedded kEmbedded[] = {
                       "/Widths [600 600 600] /Encoding /WinAnsiEncoding /FontDescriptor 26 0 R >>");
          b.Object(26, std::string("<< ") + kDescriptor + "/FontName /TinyTT /FontFile2 27 0 R >>");
          b.Stream(27, "", TinyTrueType());
-         b.Object(32, "<< /Type /Font /Subtype /Type0 /BaseFont /TinyTT2 /Encoding /Identity-H "
-                      "/DescendantFonts [33 0 R] >>");
-         b.Object(33, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /TinyTT2 /CIDToGIDMap /Identity "
-                      "/DW 600 /FontDescriptor 34 0 R >>");
+         b.Object(32, Type0Font("TinyTT2", 33));
+         b.Object(33, CidFont("CIDFontType2", "TinyTT2", "/CIDToGIDMap /Identity /DW 600 /FontDescriptor 34 0 R"));
          b.Object(34, std::string("<< ") + kDescriptor + "/FontName /TinyTT2 /FontFile2 45 0 R >>");
          b.Stream(45, "", TinyTrueType());
      }},
     {"cid-cff", "/Font << /F7 28 0 R >>", "BT /F7 24 Tf 10 150 Td <0001 0002 000A 0003> Tj ET",
      [](PdfBuilder& b) {
-         b.Object(28, "<< /Type /Font /Subtype /Type0 /BaseFont /TinyCID /Encoding /Identity-H "
-                      "/DescendantFonts [29 0 R] >>");
-         b.Object(29, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /TinyCID /W [1 [500 600] 10 [300]] "
-                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                      "/FontDescriptor 30 0 R >>");
+         b.Object(28, Type0Font("TinyCID", 29));
+         b.Object(29, CidFont("CIDFontType0", "TinyCID", std::string("/W [1 [500 600] 10 [300]] ") +
+                                                            kIdentitySystemInfo + " /FontDescriptor 30 0 R"));
          b.Object(30, std::string("<< ") + kDescriptor + "/FontName /TinyCID /FontFile3 31 0 R >>");
          b.Stream(31, "/Subtype /CIDFontType0C", TinyCff());
      }},

@@ -67,7 +67,7 @@ bool ChooseBuiltin(ContentParser* cp, PdfObj* font, BuiltinChoice* out)
             out->info.count = widths.count;
             for (int i = 0; i < widths.count; i++) {
                 double w = 0.0;
-                if (OperandNumber(widths.items[i], &w) != 0 || !std::isfinite(w))
+                if (PdfNumberValue(widths.items[i], &w) != 0 || !std::isfinite(w))
                     w = 0.0;
                 out->info.widths[i] = w;
             }

@@ -46,20 +46,6 @@ bool IsName(PdfObj* obj)
     return obj && obj->Type() == PDF_NAME;
 }
 
-// Integers as they are, reals truncated toward zero.
-bool IntegerOperand(PdfObj* obj, int* out)
-{
-    if (obj && obj->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(obj)->value;
-        return true;
-    }
-    if (obj && obj->Type() == PDF_REAL) {
-        *out = PdfRealToInt(static_cast<PdfReal*>(obj)->value);
-        return true;
-    }
-    return false;
-}
-
 // Every CMYK colour in the page markup refers to the built-in profile, so a page that can
 // paint in CMYK must list it, however its colour was set.
 void UseCmykProfile(ContentParser* p)
@@ -286,14 +272,14 @@ int ContentParser::SetMiterLimit(PdfObj** ops)
 int ContentParser::SetLineCap(PdfObj** ops)
 {
     if (operandCount >= 1)
-        IntegerOperand(ops[0], &current->lineCap);
+        PdfIntegerValue(ops[0], &current->lineCap);
     return 0;
 }
 
 int ContentParser::SetLineJoin(PdfObj** ops)
 {
     if (operandCount >= 1)
-        IntegerOperand(ops[0], &current->lineJoin);
+        PdfIntegerValue(ops[0], &current->lineJoin);
     return 0;
 }
 
@@ -301,13 +287,13 @@ int ContentParser::SetDash(PdfObj** ops)
 {
     double phase;
     if (operandCount < 2 || !ops[0] || ops[0]->Type() != PDF_ARRAY ||
-        OperandNumber(ops[1], &phase) != 0)
+        PdfNumberValue(ops[1], &phase) != 0)
         return 0;
     PdfArray* src = static_cast<PdfArray*>(ops[0]);
     // The renderer reads every item as a length: an array with anything else is refused.
     for (int i = 0; i < src->count; i++) {
         double unused;
-        if (OperandNumber(src->items[i], &unused) != 0)
+        if (PdfNumberValue(src->items[i], &unused) != 0)
             return 0;
     }
 

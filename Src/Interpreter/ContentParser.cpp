@@ -12,22 +12,6 @@
 #include "Pdf/PdfXref.h"
 #include "Resources/PdfPageTree.h"
 
-int OperandNumber(PdfObj* obj, double* out)
-{
-    if (!obj)
-        return -1;
-    switch (obj->Type()) {
-    case PDF_NUMBER:
-        *out = static_cast<PdfNumber*>(obj)->value;
-        return 0;
-    case PDF_REAL:
-        *out = static_cast<PdfReal*>(obj)->value;
-        return 0;
-    default:
-        return -1;
-    }
-}
-
 ContentParser::ContentParser()
     : stream(nullptr),
       operandCount(0),
@@ -157,7 +141,7 @@ int ContentParser::NumberOperands(PdfObj** ops, int n, double* out)
         return -1;
     double v[CP_MAX_OPERANDS];
     for (int i = 0; i < n; i++)
-        if (OperandNumber(ops[i], &v[i]) != 0)
+        if (PdfNumberValue(ops[i], &v[i]) != 0)
             return -1;
     for (int i = 0; i < n; i++)
         out[i] = v[i];

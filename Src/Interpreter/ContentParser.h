@@ -67,10 +67,6 @@ struct PageWork {
 // Ends one clip on the renderer it is given.
 int ClipCallback(void* renderer);
 
-// The value of a number operand: an integer or a real gives 0 and *out; anything else
-// (a name, a string, a missing operand) gives -1 and leaves *out alone.
-int OperandNumber(PdfObj* obj, double* out);
-
 class ContentParser {
 public:
     // Counts and depth 0, the saved-state block and the zero-filled pending-clip block

@@ -21,15 +21,6 @@
 
 namespace textshow {
 
-static bool InitFreeType()
-{
-    if (!FontEng::m_library && FT_Init_FreeType(&FontEng::m_library) != 0) {
-        FontEng::m_library = nullptr;
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 struct OpenFace {
@@ -154,8 +145,8 @@ FT_Face FaceOfData(const unsigned char* data, unsigned int length)
         if (f.data == data)
             return f.face;
     FT_Face face = nullptr;
-    if (!InitFreeType() ||
-        FT_New_Memory_Face(FontEng::m_library, data, (FT_Long)length, 0, &face) != 0 || !face)
+    FT_Library library = FontEng::Library();
+    if (!library || FT_New_Memory_Face(library, data, (FT_Long)length, 0, &face) != 0 || !face)
         return nullptr;
     return KeepFace({data, std::string(), 0, 0, 0, {0, 0}, face, {}, {}, {}, {0, 0}});
 }
@@ -177,7 +168,8 @@ FT_Face FaceOfFile(const char* path)
         break;
     }
     FT_Face face = nullptr;
-    if (!InitFreeType() || FT_New_Face(FontEng::m_library, path, 0, &face) != 0 || !face)
+    FT_Library library = FontEng::Library();
+    if (!library || FT_New_Face(library, path, 0, &face) != 0 || !face)
         return nullptr;
     return KeepFace(
         {nullptr, path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, face, {}, {}, {}, {0, 0}});

@@ -72,7 +72,7 @@ int ContentParser::SetFont(PdfObj** ops)
 {
     double size;
     if (!ops || operandCount < 2 || !ops[0] || ops[0]->Type() != PDF_NAME ||
-        OperandNumber(ops[1], &size) != 0)
+        PdfNumberValue(ops[1], &size) != 0)
         return 0;
     PdfObj* name = ops[0]->Dup();
     PdfObj* sz = ops[1]->Dup();

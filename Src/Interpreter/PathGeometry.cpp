@@ -287,7 +287,7 @@ int StackToCtm(PdfObj** operands, pdfmatrix* m)
         return -1;
     double v[6];
     for (int i = 0; i < 6; i++)
-        if (OperandNumber(operands[i], &v[i]) != 0)
+        if (PdfNumberValue(operands[i], &v[i]) != 0)
             return -1;
     m->a = v[0];
     m->b = v[1];

@@ -57,7 +57,7 @@ void ReadDictMatrix(PdfPageTree* pages, PdfObj* dict, pdfmatrix* out)
     if (pages && pages->GetArray(arr, &key, dict) == 0) {
         for (int i = 0; i < 6 && i < arr.count; i++) {
             double x;
-            if (OperandNumber(arr.items[i], &x) == 0)
+            if (PdfNumberValue(arr.items[i], &x) == 0)
                 v[i] = x;
         }
     }
@@ -72,7 +72,7 @@ bool ReadDictBox(PdfPageTree* pages, PdfObj* dict, double box[4])
         return false;
     double v[4];
     for (int n = 0; n < 4; n++)
-        if (OperandNumber(arr.items[n], &v[n]) != 0)
+        if (PdfNumberValue(arr.items[n], &v[n]) != 0)
             return false;
     memcpy(box, v, sizeof v);
     return true;

@@ -54,7 +54,7 @@ void ReadCoords(PdfPageTree* pages, PdfObj* shading, const int* slots, const dou
     for (int i = 0; i < n; i++) {
         double v = defaults[i];
         if (found && i < arr.count)
-            OperandNumber(arr.items[i], &v);
+            PdfNumberValue(arr.items[i], &v);
         coords[slots[i]] = v;
     }
 }
@@ -112,7 +112,7 @@ void ReadPair(PdfPageTree* pages, PdfObj* dict, const char* key, double* pair)
     PdfKey k(key);
     double v[2];
     if (pages->GetArray(arr, &k, dict) == 0 && arr.count >= 2 &&
-        OperandNumber(arr.items[0], &v[0]) == 0 && OperandNumber(arr.items[1], &v[1]) == 0 &&
+        PdfNumberValue(arr.items[0], &v[0]) == 0 && PdfNumberValue(arr.items[1], &v[1]) == 0 &&
         std::isfinite(v[0]) && std::isfinite(v[1])) {
         pair[0] = v[0];
         pair[1] = v[1];

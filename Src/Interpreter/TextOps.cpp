@@ -82,7 +82,7 @@ static int ShowItems(ContentParser* cp, PdfObj** items, int count)
     if (sel.count < 2 || !sel.items || !sel.items[0] || sel.items[0]->Type() != PDF_NAME)
         return 0;
     double size;
-    if (OperandNumber(sel.items[1], &size) != 0 || !std::isfinite(size))
+    if (PdfNumberValue(sel.items[1], &size) != 0 || !std::isfinite(size))
         return 0;
     // A size of 0 shows nothing and would divide the spacing by zero.
     if (size == 0.0)

@@ -135,7 +135,7 @@ double Walk(const Show& s, int bytesPerCode, bool wordSpaceApplies, GlyphFn glyp
         } else {
             double adj;
             // Every number moves the pen back by its amount, wherever it stands in the array.
-            if (OperandNumber(item, &adj) == 0 && std::isfinite(adj)) {
+            if (PdfNumberValue(item, &adj) == 0 && std::isfinite(adj)) {
                 pen -= adj;
                 step(0u, -adj, false);
             }

@@ -168,7 +168,7 @@ void ShowType3(const Show& s)
     double v[6] = {0, 0, 0, 0, 0, 0};
     int numbers = 0;
     while (numbers < 6 && numbers < fmArray.count &&
-           OperandNumber(fmArray.items[numbers], &v[numbers]) == 0)
+           PdfNumberValue(fmArray.items[numbers], &v[numbers]) == 0)
         numbers++;
     if (numbers >= 4) {
         fm.a = v[0];
@@ -188,7 +188,7 @@ void ShowType3(const Show& s)
         double w = 0.0;
         long idx = (long)code - (long)firstChar.value;
         if (idx >= 0 && idx < widths.count)
-            OperandNumber(widths.items[idx], &w);
+            PdfNumberValue(widths.items[idx], &w);
         if (!draw)
             return w * fm.a * 1000.0;
         PdfObj* name = nullptr;

@@ -766,9 +766,8 @@ bool Predicted(PdfXref* xref, PdfObj* parms)
                                 buf, sizeof buf);
             item = itemParsed;
         }
-        PdfObj* p = PdfDictLookup(item, "Predictor");
-        predicted = (p && p->Type() == PDF_NUMBER && static_cast<PdfNumber*>(p)->value > 1) ||
-                    (p && p->Type() == PDF_REAL && static_cast<PdfReal*>(p)->value >= 2);
+        double p;
+        predicted = PdfNumberValue(PdfDictLookup(item, "Predictor"), &p) == 0 && p >= 2;
         delete itemParsed;
     }
     delete parsed;

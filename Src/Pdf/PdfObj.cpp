@@ -333,6 +333,31 @@ int PdfRealToInt(double value)
     return (int)value;
 }
 
+int PdfNumberValue(PdfObj* obj, double* out)
+{
+    if (!obj)
+        return -1;
+    if (obj->Type() == PDF_NUMBER) {
+        *out = static_cast<PdfNumber*>(obj)->value;
+        return 0;
+    }
+    if (obj->Type() == PDF_REAL && std::isfinite(static_cast<PdfReal*>(obj)->value)) {
+        *out = static_cast<PdfReal*>(obj)->value;
+        return 0;
+    }
+    return -1;
+}
+
+int PdfIntegerValue(PdfObj* obj, int* out)
+{
+    double v;
+    if (PdfNumberValue(obj, &v) != 0)
+        return -1;
+    // Every int32 is exact as a double, so an integer comes back as it was.
+    *out = PdfRealToInt(v);
+    return 0;
+}
+
 PdfObj* PdfObj::Dup()
 {
     switch (type) {

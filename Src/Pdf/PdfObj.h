@@ -163,4 +163,10 @@ void RemoveObj(PdfObj* obj);
 // A real where an integer is wanted: truncated toward zero and clamped to the int range.
 int PdfRealToInt(double value);
 
+// The value of a number object, integer or real: 0 and *out. Anything else (null, a
+// reference, a name, a real that is not finite) gives -1 and leaves *out alone.
+int PdfNumberValue(PdfObj* obj, double* out);
+// The same where an integer is wanted: integers as they are, reals through PdfRealToInt.
+int PdfIntegerValue(PdfObj* obj, int* out);
+
 #endif

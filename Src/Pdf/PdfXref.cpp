@@ -22,17 +22,11 @@ XrefEntry* PdfXref::Entry(int objNum)
 // A direct integer; a real is truncated; anything else is absent.
 static bool IntValue(PdfObj* v, long long* out)
 {
-    if (!v)
+    int value;
+    if (PdfIntegerValue(v, &value) != 0)
         return false;
-    if (v->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(v)->value;
-        return true;
-    }
-    if (v->Type() == PDF_REAL) {
-        *out = PdfRealToInt(static_cast<PdfReal*>(v)->value);
-        return true;
-    }
-    return false;
+    *out = value;
+    return true;
 }
 
 static void StripLine(char* line)

@@ -76,6 +76,12 @@ void LabEntryToRgb(const unsigned char* src, const LabParams& lab, unsigned char
         rgb[c] = (unsigned char)lround(out[c] * 255);
 }
 
+void Multiply(const double m[3][3], const double in[3], double out[3])
+{
+    for (int r = 0; r < 3; r++)
+        out[r] = m[r][0] * in[0] + m[r][1] * in[1] + m[r][2] * in[2];
+}
+
 }  // namespace
 
 ColorSpace NameToCS(PdfObj* name)
@@ -105,19 +111,6 @@ int Channels(ColorSpace cs)
     }
 }
 
-bool NumberOf(PdfObj* obj, double* out)
-{
-    if (obj && obj->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(obj)->value;
-        return true;
-    }
-    if (obj && obj->Type() == PDF_REAL && std::isfinite(static_cast<PdfReal*>(obj)->value)) {
-        *out = static_cast<PdfReal*>(obj)->value;
-        return true;
-    }
-    return false;
-}
-
 void CmykToRgb(const unsigned char cmyk[4], unsigned char rgb[3])
 {
     for (int c = 0; c < 3; c++) {
@@ -128,28 +121,68 @@ void CmykToRgb(const unsigned char cmyk[4], unsigned char rgb[3])
 
 void LabToRgb(const double lab[3], const double whitePoint[3], double rgb[3])
 {
-    // X = Xw * inverse(fx) and so on; scaling X, Y and Z by the ratio of the sRGB white to
-    // the space's white leaves the white point out of the result: its white is sRGB white.
-    (void)whitePoint;
     static const double d65[3] = {0.9505, 1.0, 1.0890};
+    // X Y Z to cone responses and back.
+    static const double bradford[3][3] = {{0.8951, 0.2664, -0.1614},
+                                          {-0.7502, 1.7135, 0.0367},
+                                          {0.0389, -0.0685, 1.0296}};
+    static const double fromCones[3][3] = {{0.9869929, -0.1470543, 0.1599627},
+                                           {0.4323053, 0.5183603, 0.0492912},
+                                           {-0.0085287, 0.0400428, 0.9684867}};
+    // X Y Z under D65 to linear sRGB.
+    static const double toRgb[3][3] = {{3.2406, -1.5372, -0.4986},
+                                       {-0.9689, 1.8758, 0.0415},
+                                       {0.0557, -0.2040, 1.0570}};
     // The inverse of the Lab companding function, relative to the white point.
     auto inverse = [](double t) {
         const double delta = 6.0 / 29;
         return t > delta ? t * t * t : 3 * delta * delta * (t - 4.0 / 29);
     };
-    double fy = (lab[0] + 16) / 116;
+    double L = lab[0] < 0 ? 0 : lab[0] > 100 ? 100 : lab[0];
+    double fy = (L + 16) / 116;
     double f[3] = {fy + lab[1] / 500, fy, fy - lab[2] / 200};
-    double xyz[3];
+    double xyz[3], cones[3], white[3], target[3];
     for (int i = 0; i < 3; i++)
-        xyz[i] = inverse(f[i]) * d65[i];  // X / Xw scaled to the sRGB white
-    const double m[3][3] = {{3.2406, -1.5372, -0.4986},
-                            {-0.9689, 1.8758, 0.0415},
-                            {0.0557, -0.2040, 1.0570}};
+        xyz[i] = inverse(f[i]) * whitePoint[i];
+    Multiply(bradford, xyz, cones);
+    Multiply(bradford, whitePoint, white);
+    Multiply(bradford, d65, target);
+    for (int i = 0; i < 3; i++)
+        cones[i] *= white[i] != 0 ? target[i] / white[i] : 0;
+    double adapted[3], linear[3];
+    Multiply(fromCones, cones, adapted);
+    Multiply(toRgb, adapted, linear);
     for (int c = 0; c < 3; c++) {
-        double v = m[c][0] * xyz[0] + m[c][1] * xyz[1] + m[c][2] * xyz[2];
+        double v = linear[c];
         v = v <= 0.0031308 ? 12.92 * v : 1.055 * pow(v, 1 / 2.4) - 0.055;
         rgb[c] = std::isfinite(v) ? (v < 0 ? 0 : v > 1 ? 1 : v) : 0;
     }
+}
+
+bool ReadLabWhitePoint(PdfObj* white, double whitePoint[3])
+{
+    double wp[3];
+    if (!white || white->Type() != PDF_ARRAY || static_cast<PdfArray*>(white)->count != 3)
+        return false;
+    for (int i = 0; i < 3; i++)
+        if (PdfNumberValue(Item(white, i), &wp[i]) != 0 || !(wp[i] > 0))
+            return false;
+    memcpy(whitePoint, wp, sizeof wp);
+    return true;
+}
+
+bool ReadLabRange(PdfObj* range, double r[4])
+{
+    double v[4];
+    if (!range || range->Type() != PDF_ARRAY || static_cast<PdfArray*>(range)->count != 4)
+        return false;
+    for (int i = 0; i < 4; i++)
+        if (PdfNumberValue(Item(range, i), &v[i]) != 0)
+            return false;
+    if (!(v[0] <= v[1] && v[2] <= v[3]))
+        return false;
+    memcpy(r, v, sizeof v);
+    return true;
 }
 
 LabParams ReadLabParams(PdfObj* dict)
@@ -157,19 +190,8 @@ LabParams ReadLabParams(PdfObj* dict)
     LabParams p;
     if (!dict || dict->Type() != PDF_DICT)
         return p;
-    PdfObj* white = ResourceValue(dict, "WhitePoint");
-    double wp[3];
-    if (white && white->Type() == PDF_ARRAY && static_cast<PdfArray*>(white)->count == 3 &&
-        NumberOf(Item(white, 0), &wp[0]) && NumberOf(Item(white, 1), &wp[1]) &&
-        NumberOf(Item(white, 2), &wp[2]) && wp[0] > 0 && wp[1] > 0 && wp[2] > 0)
-        memcpy(p.whitePoint, wp, sizeof wp);
-    PdfObj* range = ResourceValue(dict, "Range");
-    double r[4];
-    if (range && range->Type() == PDF_ARRAY && static_cast<PdfArray*>(range)->count == 4 &&
-        NumberOf(Item(range, 0), &r[0]) && NumberOf(Item(range, 1), &r[1]) &&
-        NumberOf(Item(range, 2), &r[2]) && NumberOf(Item(range, 3), &r[3]) && r[0] <= r[1] &&
-        r[2] <= r[3])
-        memcpy(p.range, r, sizeof r);
+    ReadLabWhitePoint(ResourceValue(dict, "WhitePoint"), p.whitePoint);
+    ReadLabRange(ResourceValue(dict, "Range"), p.range);
     return p;
 }
 
@@ -196,6 +218,142 @@ IccColorSpace* AsIcc(ColorSpaceRecord* record)
     return record && record->cs == CS_ICCBASED ? dynamic_cast<IccColorSpace*>(record) : nullptr;
 }
 
+namespace {
+
+// What an Indexed space's base says of its palette entries.
+struct PaletteBase {
+    int code = CS_OTHER;
+    int ncomp = 3;       // bytes of one entry
+    bool lab = false;    // entries are L*, a*, b* of `labParams`
+    LabParams labParams;
+};
+
+PaletteBase ReadPaletteBase(PdfPageTree* tree, PdfObj* baseItem)
+{
+    PaletteBase b;
+    Parsed baseObj(tree->xref, baseItem, tree->parseBuf, sizeof tree->parseBuf);
+    PdfObj* baseCs = baseItem->Type() == PDF_INDIRECT ? baseObj.obj : baseItem;
+    b.code = CodeOf(baseCs);
+    if (baseCs && baseCs->Type() == PDF_ARRAY && NameIs(Item(baseCs, 0), "Lab")) {
+        b.lab = true;
+        PdfObj* dict = Item(baseCs, 1);
+        Parsed dictObj(tree->xref, dict, tree->parseBuf, sizeof tree->parseBuf);
+        b.labParams = ReadLabParams(dict && dict->Type() == PDF_INDIRECT ? dictObj.obj : dict);
+    } else if (b.code == CS_DEVICEGRAY || b.code == CS_CALGRAY) {
+        b.ncomp = 1;
+    } else if (b.code == CS_DEVICECMYK) {
+        b.ncomp = 4;
+    } else if (b.code == CS_ICCBASED) {
+        Parsed profile(tree->xref, Item(baseCs, 1), tree->parseBuf, sizeof tree->parseBuf);
+        PdfNumber n;
+        PdfKey key("N");
+        if (profile.obj && tree->GetNumber(n, &key, profile.obj) == 0 &&
+            (n.value == 1 || n.value == 4))
+            b.ncomp = n.value;
+    }
+    return b;
+}
+
+// The first `need` bytes of the lookup table (a string, or a stream read raw or through
+// Flate) into `raw`, which holds zeros where the table ends early. False when the table is
+// neither.
+bool ReadPaletteBytes(PdfPageTree* tree, PdfObj* lookupItem, int need, unsigned char* raw)
+{
+    PdfXref* xref = tree->xref;
+    Parsed lookupObj(xref, lookupItem, tree->parseBuf, sizeof tree->parseBuf);
+    PdfObj* table = lookupItem->Type() == PDF_INDIRECT ? lookupObj.obj : lookupItem;
+    if (table && table->Type() == PDF_STRING) {
+        PdfString* s = static_cast<PdfString*>(table);
+        int n = s->str ? (s->len < need ? s->len : need) : 0;
+        if (n > 0)
+            memcpy(raw, s->str, (size_t)n);
+        return true;
+    }
+    if (!table || table->Type() != PDF_DICT || lookupItem->Type() != PDF_INDIRECT)
+        return false;
+    XrefEntry* e = xref->Entry(static_cast<PdfIndirect*>(lookupItem)->refNum);
+    // Only a stream has data; a plain dictionary leaves the offset unset.
+    if (!e || e->streamOffset <= 0)
+        return false;
+    PdfNumber length;
+    PdfName filter;
+    PdfKey lengthKey("Length"), filterKey("Filter");
+    tree->GetNumber(length, &lengthKey, table);
+    // A filter array of one name is that filter, as producers write it either way.
+    if (tree->GetName(filter, &filterKey, table) != 0) {
+        PdfArray filters;
+        if (tree->GetArray(filters, &filterKey, table) == 0 && filters.count == 1)
+            tree->GetName(filter, 0, &filters);
+    }
+    int len = length.value > 0 ? length.value : 0;
+    if (filter.str && strcmp(filter.str, "FlateDecode") == 0) {
+        DecodeFlateToMem(xref, lookupItem, (char*)raw, len, need);
+    } else {
+        int n = len < need ? len : need;
+        if (n > 0 && pdfseek(xref->fp, e->streamOffset, SEEK_SET) == 0)
+            pdfread(xref->fp, raw, n);
+    }
+    return true;
+}
+
+// [/Indexed base hival lookup]: the palette turned into R G B once, here.
+ColorSpaceRecord* ReadIndexed(PdfPageTree* tree, PdfObj* cs)
+{
+    PdfObj* baseItem = Item(cs, 1);
+    PdfObj* hiItem = Item(cs, 2);
+    PdfObj* lookupItem = Item(cs, 3);
+    if (!baseItem || !hiItem || !lookupItem)
+        return nullptr;
+
+    int hival;
+    if (PdfIntegerValue(hiItem, &hival) != 0 || hival < 0)
+        return nullptr;
+    if (hival >= INDEX_PALETTE_ENTRIES)
+        hival = INDEX_PALETTE_ENTRIES - 1;
+
+    const PaletteBase base = ReadPaletteBase(tree, baseItem);
+    IndexColorSpace* ics = new IndexColorSpace;
+    if (!ics->lookup) {
+        delete ics;
+        return nullptr;
+    }
+    ics->base = base.code;
+    ics->hival = hival;
+
+    unsigned char raw[INDEX_PALETTE_ENTRIES * MAX_PALETTE_COMPONENTS];
+    memset(raw, 0, sizeof raw);
+    if (!ReadPaletteBytes(tree, lookupItem, (hival + 1) * base.ncomp, raw)) {
+        delete ics;
+        return nullptr;
+    }
+    for (int i = 0; i <= hival; i++) {
+        if (base.lab)
+            LabEntryToRgb(raw + i * base.ncomp, base.labParams, ics->lookup + i * 3);
+        else
+            ToRgb(raw + i * base.ncomp, base.ncomp, ics->lookup + i * 3);
+    }
+    return ics;
+}
+
+// [/ICCBased stream]: the profile's component count and the space drawn in its place.
+ColorSpaceRecord* ReadIccBased(PdfPageTree* tree, PdfObj* cs)
+{
+    IccColorSpace* icc = new IccColorSpace;
+    Parsed profile(tree->xref, Item(cs, 1), tree->parseBuf, sizeof tree->parseBuf);
+    if (profile.obj && profile.obj->Type() == PDF_DICT) {
+        PdfNumber n;
+        PdfName alt;
+        PdfKey nKey("N"), altKey("Alternate");
+        tree->GetNumber(n, &nKey, profile.obj);
+        tree->GetName(alt, &altKey, profile.obj);
+        icc->N = n.value;
+        icc->alternate = n.value == 3 ? CS_DEVICERGB : NameToCS(&alt);
+    }
+    return icc;
+}
+
+}  // namespace
+
 ColorSpaceRecord* PdfPageTree::GetColorSpace(PdfObj* cs)
 {
     if (!cs)
@@ -209,124 +367,11 @@ ColorSpaceRecord* PdfPageTree::GetColorSpace(PdfObj* cs)
         return new ColorSpaceRecord(NameToCS(cs));
     if (cs->Type() != PDF_ARRAY)
         return nullptr;
-
     switch (NameToCS(Item(cs, 0))) {
-    case CS_INDEXED: {
-        PdfObj* baseItem = Item(cs, 1);
-        PdfObj* hiItem = Item(cs, 2);
-        PdfObj* lookupItem = Item(cs, 3);
-        if (!baseItem || !hiItem || !lookupItem)
-            return nullptr;
-
-        int hival;
-        if (hiItem->Type() == PDF_NUMBER)
-            hival = static_cast<PdfNumber*>(hiItem)->value;
-        else if (hiItem->Type() == PDF_REAL)
-            hival = PdfRealToInt(static_cast<PdfReal*>(hiItem)->value);
-        else
-            return nullptr;
-        if (hival < 0)
-            return nullptr;
-        if (hival >= INDEX_PALETTE_ENTRIES)
-            hival = INDEX_PALETTE_ENTRIES - 1;
-
-        // The base, and from it how many bytes one palette entry takes.
-        Parsed baseObj(xref, baseItem, parseBuf, sizeof parseBuf);
-        PdfObj* baseCs = baseItem->Type() == PDF_INDIRECT ? baseObj.obj : baseItem;
-        int base = CodeOf(baseCs);
-        int ncomp = 3;
-        bool lab = false;
-        LabParams labParams;
-        if (baseCs && baseCs->Type() == PDF_ARRAY && NameIs(Item(baseCs, 0), "Lab")) {
-            lab = true;
-            PdfObj* dict = Item(baseCs, 1);
-            Parsed dictObj(xref, dict, parseBuf, sizeof parseBuf);
-            labParams = ReadLabParams(dict && dict->Type() == PDF_INDIRECT ? dictObj.obj : dict);
-        } else if (base == CS_DEVICEGRAY || base == CS_CALGRAY) {
-            ncomp = 1;
-        } else if (base == CS_DEVICECMYK) {
-            ncomp = 4;
-        } else if (base == CS_ICCBASED) {
-            Parsed profile(xref, Item(baseCs, 1), parseBuf, sizeof parseBuf);
-            PdfNumber n;
-            PdfKey key("N");
-            if (profile.obj && GetNumber(n, &key, profile.obj) == 0 &&
-                (n.value == 1 || n.value == 4))
-                ncomp = n.value;
-        }
-
-        IndexColorSpace* ics = new IndexColorSpace;
-        if (!ics->lookup) {
-            delete ics;
-            return nullptr;
-        }
-        ics->base = base;
-        ics->hival = hival;
-
-        const int need = (hival + 1) * ncomp;
-        unsigned char raw[INDEX_PALETTE_ENTRIES * MAX_PALETTE_COMPONENTS];
-        memset(raw, 0, sizeof raw);
-        bool haveLookup = false;
-
-        Parsed lookupObj(xref, lookupItem, parseBuf, sizeof parseBuf);
-        PdfObj* table = lookupItem->Type() == PDF_INDIRECT ? lookupObj.obj : lookupItem;
-        if (table && table->Type() == PDF_STRING) {
-            PdfString* s = static_cast<PdfString*>(table);
-            int n = s->str ? (s->len < need ? s->len : need) : 0;
-            if (n > 0)
-                memcpy(raw, s->str, (size_t)n);
-            haveLookup = true;
-        } else if (table && table->Type() == PDF_DICT && lookupItem->Type() == PDF_INDIRECT) {
-            XrefEntry* e = xref->Entry(static_cast<PdfIndirect*>(lookupItem)->refNum);
-            // Only a stream has data; a plain dictionary leaves the offset unset.
-            if (e && e->streamOffset > 0) {
-                PdfNumber length;
-                PdfName filter;
-                PdfKey lengthKey("Length"), filterKey("Filter");
-                GetNumber(length, &lengthKey, table);
-                // A filter array of one name is that filter, as producers write it either way.
-                if (GetName(filter, &filterKey, table) != 0) {
-                    PdfArray filters;
-                    if (GetArray(filters, &filterKey, table) == 0 && filters.count == 1)
-                        GetName(filter, 0, &filters);
-                }
-                int len = length.value > 0 ? length.value : 0;
-                if (filter.str && strcmp(filter.str, "FlateDecode") == 0) {
-                    DecodeFlateToMem(xref, lookupItem, (char*)raw, len, need);
-                } else {
-                    int n = len < need ? len : need;
-                    if (n > 0 && pdfseek(xref->fp, e->streamOffset, SEEK_SET) == 0)
-                        pdfread(xref->fp, raw, n);
-                }
-                haveLookup = true;
-            }
-        }
-        if (!haveLookup) {
-            delete ics;
-            return nullptr;
-        }
-        for (int i = 0; i <= hival; i++) {
-            if (lab)
-                LabEntryToRgb(raw + i * ncomp, labParams, ics->lookup + i * 3);
-            else
-                ToRgb(raw + i * ncomp, ncomp, ics->lookup + i * 3);
-        }
-        return ics;
-    }
-    case CS_ICCBASED: {
-        IccColorSpace* icc = new IccColorSpace;
-        Parsed profile(xref, Item(cs, 1), parseBuf, sizeof parseBuf);
-        if (profile.obj && profile.obj->Type() == PDF_DICT) {
-            PdfNumber n;
-            PdfName alt;
-            PdfKey nKey("N"), altKey("Alternate");
-            GetNumber(n, &nKey, profile.obj);
-            GetName(alt, &altKey, profile.obj);
-            icc->N = n.value;
-            icc->alternate = n.value == 3 ? CS_DEVICERGB : NameToCS(&alt);
-        }
-        return icc;
-    }
+    case CS_INDEXED:
+        return ReadIndexed(this, cs);
+    case CS_ICCBASED:
+        return ReadIccBased(this, cs);
     default:
         return nullptr;
     }

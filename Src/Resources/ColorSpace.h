@@ -29,16 +29,15 @@ ColorSpace NameToCS(PdfObj* name);
 // Components of a device space: 1 gray, 3 RGB, 4 CMYK, 3 ICCBased, 0 for every other code.
 int Channels(ColorSpace cs);
 
-// The value of an integer or real object; false (out untouched) for anything else.
-bool NumberOf(PdfObj* obj, double* out);
-
 // A CMYK sample as R G B, the plain complement of each channel plus black: what a reader
 // without colour management shows, and what the PDF readers show for device CMYK.
 void CmykToRgb(const unsigned char cmyk[4], unsigned char rgb[3]);
 
-// CIE L*a*b* (L 0..100) relative to `whitePoint` (X Y Z, Y normally 1) as sRGB components
-// 0..1, clamped. The colour is adapted to the sRGB white by scaling X, Y and Z with the ratio
-// of the two white points, so the space's white becomes sRGB white whatever it is.
+// CIE L*a*b* relative to `whitePoint` (X Y Z, Y normally 1) as sRGB components 0..1,
+// clamped; every Lab colour, painted or in an image, is shown through this. X Y Z under the
+// space's white are adapted to the sRGB white (D65) by the Bradford transform, so the space's
+// white is sRGB white and other colours keep their appearance. L is taken within 0..100; a
+// channel that comes out as no number (a white point of nonsense) shows 0.
 void LabToRgb(const double lab[3], const double whitePoint[3], double rgb[3]);
 
 // The parameters of a [/Lab << /WhitePoint [...] /Range [...] >>] space, the dictionary given
@@ -48,6 +47,10 @@ struct LabParams {
     double range[4] = {-100, 100, -100, 100};
 };
 LabParams ReadLabParams(PdfObj* dict);
+// The parts of ReadLabParams, for a caller that resolves the arrays itself: true and the
+// values when `white` is three positive numbers, or `range` four numbers, min <= max twice.
+bool ReadLabWhitePoint(PdfObj* white, double whitePoint[3]);
+bool ReadLabRange(PdfObj* range, double r[4]);
 
 // What GetColorSpace makes of an image's colour space; owned by the caller. `cs` tells
 // which record it is: a space given by name carries nothing else.

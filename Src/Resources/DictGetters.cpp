@@ -53,12 +53,10 @@ int CopyNumber(PdfNumber& out, PdfObj* v)
         return -1;
     if (v == &out)
         return 0;
-    if (v->Type() == PDF_NUMBER)
-        out.value = static_cast<PdfNumber*>(v)->value;
-    else if (v->Type() == PDF_REAL)
-        out.value = PdfRealToInt(static_cast<PdfReal*>(v)->value);
-    else
+    int value;
+    if (PdfIntegerValue(v, &value) != 0)
         return -1;
+    out.value = value;
     return 0;
 }
 
@@ -117,13 +115,7 @@ int PdfPageTree::GetReal(PdfReal& out, PdfName* key, PdfObj* dict)
         return -1;
     if (v == &out)
         return 0;
-    if (v->Type() == PDF_NUMBER)
-        out.value = (double)static_cast<PdfNumber*>(v)->value;
-    else if (v->Type() == PDF_REAL)
-        out.value = static_cast<PdfReal*>(v)->value;
-    else
-        return -1;
-    return 0;
+    return PdfNumberValue(v, &out.value);
 }
 
 int PdfPageTree::GetArray(PdfArray& out, PdfName* key, PdfObj* dict)

@@ -22,7 +22,7 @@ using FunctionRef = std::shared_ptr<const PdfFunction>;
 
 // One instruction of a compiled calculator program.
 struct PsInstr {
-    int op;        // a PsOp code (Functions.cpp)
+    int op;        // a PsOp code (CalculatorFunction.cpp)
     double value;  // the number pushed, or the jump distance
     bool isInt;    // a pushed number is an integer
 };

@@ -128,7 +128,7 @@ int ReadDecode(PdfObj* decode, double* out, int max)
     PdfArray* a = static_cast<PdfArray*>(decode);
     int n = a->count < max ? a->count : max;
     for (int i = 0; i < n; i++)
-        if (!NumberOf(a->items[i], &out[i]))
+        if (PdfNumberValue(a->items[i], &out[i]) != 0)
             return 0;
     return n;
 }
@@ -311,7 +311,7 @@ bool ReadColourKey(PdfXref* xref, PdfObj* mask, int comps, long* ranges)
               static_cast<PdfArray*>(a)->count >= 2 * comps;
     for (int i = 0; ok && i < 2 * comps; i++) {
         double v;
-        ok = NumberOf(static_cast<PdfArray*>(a)->items[i], &v) && v > -1e9 && v < 1e9;
+        ok = PdfNumberValue(static_cast<PdfArray*>(a)->items[i], &v) == 0 && v > -1e9 && v < 1e9;
         if (ok)
             ranges[i] = lround(v);
     }
@@ -348,7 +348,8 @@ int ColorTransformOf(PdfXref* xref, PdfObj* filter, PdfObj* parms)
     dict = dict != p ? ResolveResource(xref, dict, buf, sizeof buf, &dictParsed) : dict;
     double v;
     int transform = JPEG_TRANSFORM_UNSET;
-    if (dict && dict->Type() == PDF_DICT && NumberOf(ResourceValue(dict, "ColorTransform"), &v))
+    if (dict && dict->Type() == PDF_DICT &&
+        PdfNumberValue(ResourceValue(dict, "ColorTransform"), &v) == 0)
         transform = v != 0;
     delete dictParsed;
     delete parsed;

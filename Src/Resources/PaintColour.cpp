@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Interpreter/ContentParser.h"
 #include "Pdf/Limits.h"
 #include "Pdf/PdfFilter.h"
 #include "Pdf/PdfObj.h"
@@ -56,16 +55,12 @@ void ReadLab(PdfPageTree* pages, PdfObj* params, PaintSpace* s)
     char buf[PDF_PARSE_BUF];
     PdfObj* parsed = nullptr;
     PdfObj* dict = ResolveResource(pages->xref, params, buf, sizeof buf, &parsed);
-    PdfKey rk("Range");
-    PdfArray range;
-    if (dict && pages->GetArray(range, &rk, dict) == 0 && range.count == 4) {
-        double r[4];
-        bool ok = true;
-        for (int i = 0; i < 4; i++)
-            ok = ok && OperandNumber(range.items[i], &r[i]) == 0 && std::isfinite(r[i]);
-        if (ok && r[0] <= r[1] && r[2] <= r[3])
-            memcpy(s->labRange, r, sizeof r);
-    }
+    PdfKey wk("WhitePoint"), rk("Range");
+    PdfArray white, range;
+    if (dict && pages->GetArray(white, &wk, dict) == 0)
+        ReadLabWhitePoint(&white, s->labWhite);
+    if (dict && pages->GetArray(range, &rk, dict) == 0)
+        ReadLabRange(&range, s->labRange);
     delete parsed;
 }
 
@@ -74,7 +69,7 @@ PaintSpaceRef LoadIndexed(PdfPageTree* pages, PdfObj* arr, int depth)
 {
     PaintSpaceRef base = Load(pages, Item(arr, 1), depth + 1);
     double hival;
-    if (!base || base->family == PaintSpace::INDEXED || OperandNumber(Item(arr, 2), &hival) != 0 ||
+    if (!base || base->family == PaintSpace::INDEXED || PdfNumberValue(Item(arr, 2), &hival) != 0 ||
         !(hival >= 0))
         return nullptr;
     auto s = std::make_shared<PaintSpace>();
@@ -190,35 +185,14 @@ PaintSpaceRef Load(PdfPageTree* pages, PdfObj* value, int depth)
     return s;
 }
 
-double LabInverse(double t)
+// a and b are taken within the space's ranges.
+DeviceColour LabColour(const PaintSpace& s, const double* c)
 {
-    const double d = 6.0 / 29.0;
-    return t > d ? t * t * t : 3 * d * d * (t - 4.0 / 29.0);
-}
-
-double SrgbGamma(double v)
-{
-    v = Clip01(v);
-    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-}
-
-// L*a*b* relative to the space's white point, which is taken to D50 by scaling (the white
-// point itself maps to white whatever it is), then shown as sRGB.
-DeviceColour LabToRgb(const PaintSpace& s, const double* c)
-{
-    double L = c[0] < 0 ? 0 : c[0] > 100 ? 100 : c[0];
-    double a = std::fmin(std::fmax(c[1], s.labRange[0]), s.labRange[1]);
-    double b = std::fmin(std::fmax(c[2], s.labRange[2]), s.labRange[3]);
-    if (!std::isfinite(L) || !std::isfinite(a) || !std::isfinite(b))
-        L = a = b = 0;
-    double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-    // Relative to the white point, then scaled to the D50 white.
-    double X = LabInverse(fx) * 0.9642, Y = LabInverse(fy), Z = LabInverse(fz) * 0.8249;
+    double lab[3] = {c[0], std::fmin(std::fmax(c[1], s.labRange[0]), s.labRange[1]),
+                     std::fmin(std::fmax(c[2], s.labRange[2]), s.labRange[3])};
     DeviceColour out;
     out.kind = CS_DEVICERGB;
-    out.c[0] = SrgbGamma(3.1338561 * X - 1.6168667 * Y - 0.4906146 * Z);
-    out.c[1] = SrgbGamma(-0.9787684 * X + 1.9161415 * Y + 0.0334540 * Z);
-    out.c[2] = SrgbGamma(0.0719453 * X - 0.2289914 * Y + 1.4052427 * Z);
+    LabToRgb(lab, s.labWhite, out.c);
     return out;
 }
 
@@ -241,7 +215,7 @@ DeviceColour Convert(const PaintSpace& s, const double* comps, FunctionWork* wor
         memcpy(out.c, comps, 4 * sizeof(double));
         break;
     case PaintSpace::LAB:
-        out = LabToRgb(s, comps);
+        out = LabColour(s, comps);
         break;
     case PaintSpace::INDEXED: {
         double i = std::floor(comps[0] + 0.5);

@@ -22,6 +22,7 @@ struct PaintSpace {
     Family family = GRAY;
     int comps = 1;  // components a colour in this space has
     // Lab.
+    double labWhite[3] = {0.9642, 1.0, 0.8249};
     double labRange[4] = {-100, 100, -100, 100};
     // Indexed: palette of (hival + 1) entries of base->comps bytes; the file's own bytes,
     // zeros where it gives fewer.

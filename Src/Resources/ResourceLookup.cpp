@@ -70,33 +70,6 @@ int FindNumbered(PdfXref* xref, PdfObj* name, int* objNum, PdfObj* resources, co
     return 0;
 }
 
-bool NumberValue(PdfObj* v, double* out)
-{
-    if (v && v->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(v)->value;
-        return true;
-    }
-    if (v && v->Type() == PDF_REAL) {
-        *out = static_cast<PdfReal*>(v)->value;
-        return true;
-    }
-    return false;
-}
-
-// Integers as they are, reals truncated toward zero.
-bool IntegerValue(PdfObj* v, int* out)
-{
-    if (v && v->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(v)->value;
-        return true;
-    }
-    if (v && v->Type() == PDF_REAL) {
-        *out = PdfRealToInt(static_cast<PdfReal*>(v)->value);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int PdfPageTree::FindXObject(PdfObj* name, int* objNum, XObjectType* type, PdfObj* resources)
@@ -203,7 +176,7 @@ double Luminosity(PdfObj* colour)
     DeviceColour c;
     c.kind = kKinds[a->count];
     for (int i = 0; i < a->count; i++)
-        if (!NumberValue(a->items[i], &c.c[i]))
+        if (PdfNumberValue(a->items[i], &c.c[i]) != 0)
             return 0;
     double rgb[3];
     DeviceToRgb(c, rgb);
@@ -261,22 +234,22 @@ int PdfPageTree::SetExtGState(PdfObj* name, GState* gs, PdfObj* resources)
         double num;
         int whole;
         if (strcmp(k->str, "ca") == 0) {
-            if (NumberValue(v, &num))
+            if (PdfNumberValue(v, &num) == 0)
                 gs->fillAlpha = num;
         } else if (strcmp(k->str, "CA") == 0) {
-            if (NumberValue(v, &num))
+            if (PdfNumberValue(v, &num) == 0)
                 gs->strokeAlpha = num;
         } else if (strcmp(k->str, "LW") == 0) {
-            if (NumberValue(v, &num))
+            if (PdfNumberValue(v, &num) == 0)
                 gs->lineWidth = num;
         } else if (strcmp(k->str, "ML") == 0) {
-            if (NumberValue(v, &num))
+            if (PdfNumberValue(v, &num) == 0)
                 gs->miterLimit = num;
         } else if (strcmp(k->str, "LJ") == 0) {
-            if (IntegerValue(v, &whole))
+            if (PdfIntegerValue(v, &whole) == 0)
                 gs->lineJoin = whole;
         } else if (strcmp(k->str, "LC") == 0) {
-            if (IntegerValue(v, &whole))
+            if (PdfIntegerValue(v, &whole) == 0)
                 gs->lineCap = whole;
         } else if (strcmp(k->str, "SMask") == 0) {
             SetSoftMask(xref, v, gs);

@@ -369,20 +369,6 @@ bool Translucent(double alpha)
     return alpha >= 0 && alpha < 1;
 }
 
-namespace {
-
-double DashValue(PdfObj* item, bool* ok)
-{
-    if (item && item->type == PDF_NUMBER)
-        return (double)static_cast<PdfNumber*>(item)->value;
-    if (item && item->type == PDF_REAL && XpsFinite(static_cast<PdfReal*>(item)->value))
-        return static_cast<PdfReal*>(item)->value;
-    *ok = false;
-    return 0;
-}
-
-}  // namespace
-
 void XpsPage::StrokeAttributes(GState* gs, bool dashes)
 {
     const char* cap = LineCap(gs->lineCap);
@@ -397,8 +383,8 @@ void XpsPage::StrokeAttributes(GState* gs, bool dashes)
         double total = 0;
         std::vector<double> lengths;
         for (int i = 0; i < dash.count && ok; i++) {
-            double v = DashValue(dash.items[i], &ok);
-            ok = ok && v >= 0;
+            double v = 0;
+            ok = PdfNumberValue(dash.items[i], &v) == 0 && v >= 0;
             total += v;
             lengths.push_back(v);
         }

@@ -70,21 +70,30 @@ int Tolerance(int x, int y)
     return InCmykPatch(x, y) ? kProfileTolerance : kDeviceTolerance;
 }
 
-std::string MakePdf()
+// A one-page document after the objects `b` holds: catalog, page tree, a 300 x 200 page and
+// its resources (objects 1 to 4), the content stream as object `num`, the cross-reference.
+std::string OnePageDocument(testpdf::PdfBuilder& b, const std::string& resources, int num,
+                            const std::string& entries, const std::string& content)
 {
-    testpdf::PdfBuilder b;
     b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources 4 0 R "
-                "/Contents 5 0 R >>");
-    b.Object(4, "<< /ExtGState << /Half << /ca 0.5 /CA 0.5 >> >> /XObject << /F 6 0 R /G 7 0 R >> >>");
-    b.Stream(5, "/Filter /FlateDecode", testpdf::Deflate(kContent));
+                "/Contents " + std::to_string(num) + " 0 R >>");
+    b.Object(4, resources);
+    b.Stream(num, entries, content);
+    b.ClassicXref();
+    return b.Bytes();
+}
+
+std::string MakePdf()
+{
+    testpdf::PdfBuilder b;
     // F has no resources of its own; G names F through its own.
     b.Stream(6, "/Type /XObject /Subtype /Form /BBox [0 0 20 40]", "0 0.5 0 rg 0 0 20 40 re f");
     b.Stream(7, "/Type /XObject /Subtype /Form /BBox [0 0 20 40] /Resources << /XObject << /F 6 0 R >> >>",
              "/F Do");
-    b.ClassicXref();
-    return b.Bytes();
+    return OnePageDocument(b, "<< /ExtGState << /Half << /ca 0.5 /CA 0.5 >> >> /XObject << /F 6 0 R /G 7 0 R >> >>",
+                           5, "/Filter /FlateDecode", testpdf::Deflate(kContent));
 }
 
 int MaxChannelDifference(const unsigned char* a, const unsigned char* b)
@@ -114,11 +123,19 @@ void ConvertAndRender(const testutil::TempDir& t, const std::string& name, const
                                           " 2>&1", &out)) << out;
 }
 
-TEST(ColourEndToEnd, ColoursAndOpacitiesLookLikeThePdf)
-{
-    if (!testutil::HaveTool("mutool") || !testutil::HaveTool("xpstopng"))
-        GTEST_SKIP() << "no reader";
+// Every case needs both readers, and a folder to convert and render in.
+class ColourEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testutil::HaveTool("mutool") || !testutil::HaveTool("xpstopng"))
+            GTEST_SKIP() << "no reader";
+    }
     testutil::TempDir t;
+};
+
+TEST_F(ColourEndToEnd, ColoursAndOpacitiesLookLikeThePdf)
+{
     ASSERT_NO_FATAL_FAILURE(ConvertAndRender(t, "c", MakePdf()));
 
     testimg::Png want = testimg::ReadPng(t.file("want.png"));
@@ -193,16 +210,6 @@ std::string SpacesPdf()
         parts += "11 0 R ";
     }
     testpdf::PdfBuilder b;
-    b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources 4 0 R "
-                "/Contents 12 0 R >>");
-    b.Object(4, "<< /ColorSpace << /Sp [/Separation /Spot /DeviceCMYK 5 0 R] "
-                "/DN [/DeviceN [/A /B] /DeviceRGB 6 0 R] /Lab [/Lab << /WhitePoint [0.9505 1 1.089] >>] "
-                "/Idx [/Indexed /DeviceRGB 2 <FF80000080FF20C040>] "
-                "/CalG [/CalGray << /WhitePoint [0.9505 1 1.089] >>] >> "
-                "/Shading << /S1 7 0 R /S2 8 0 R /S3 9 0 R >> "
-                "/Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>");
     b.Stream(5, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
              "{ dup 0.9 mul exch dup 0.2 mul exch 0 exch 0.1 mul }");
     b.Stream(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 0.5 }");
@@ -217,16 +224,17 @@ std::string SpacesPdf()
                      encode + "] /Functions [" + parts + "] >>");
     b.Stream(11, "/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2] /BitsPerSample 8",
              std::string("\xff\x20\x20\x20\x20\xff", 6));
-    b.Stream(12, "", content);
-    b.ClassicXref();
-    return b.Bytes();
+    return OnePageDocument(b, "<< /ColorSpace << /Sp [/Separation /Spot /DeviceCMYK 5 0 R] "
+                           "/DN [/DeviceN [/A /B] /DeviceRGB 6 0 R] /Lab [/Lab << /WhitePoint [0.9505 1 1.089] >>] "
+                           "/Idx [/Indexed /DeviceRGB 2 <FF80000080FF20C040>] "
+                           "/CalG [/CalGray << /WhitePoint [0.9505 1 1.089] >>] >> "
+                           "/Shading << /S1 7 0 R /S2 8 0 R /S3 9 0 R >> "
+                           "/Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>",
+                           12, "", content);
 }
 
-TEST(ColourEndToEnd, EverySpaceAndUseLooksLikeThePdf)
+TEST_F(ColourEndToEnd, EverySpaceAndUseLooksLikeThePdf)
 {
-    if (!testutil::HaveTool("mutool") || !testutil::HaveTool("xpstopng"))
-        GTEST_SKIP() << "no reader";
-    testutil::TempDir t;
     ASSERT_NO_FATAL_FAILURE(ConvertAndRender(t, "s", SpacesPdf()));
     testimg::Png want = testimg::ReadPng(t.file("want.png"));
     ASSERT_TRUE(want.ok);
@@ -253,6 +261,75 @@ TEST(ColourEndToEnd, EverySpaceAndUseLooksLikeThePdf)
                 }
             EXPECT_LE(off, all / 50) << row.what << ": " << off << " of " << all << " pixels differ";
         }
+    }
+}
+
+// One Lab colour, L 60 a 40 b -50, under three white points: painted as a fill, as a Lab image
+// and as an image indexed over Lab, one 50-point square each in a row per white point. The
+// image samples 99 A8 4E give the same L, a and b over the Range [-128 127 -128 127].
+struct LabRow {
+    const char* white;
+    unsigned char rgb[3];  // the colour in sRGB, adapted from its white to D65
+};
+const LabRow kLabRows[] = {
+    {"0.9505 1 1.089", {167, 122, 233}},  // D65
+    {"0.9642 1 0.8249", {178, 119, 234}},  // D50
+    {"1.0985 1 0.3558", {199, 106, 238}},  // illuminant A
+};
+
+// xpstopng draws nothing of an image of one pixel stretched over a square.
+const int kLabImageSide = 8;
+
+std::string LabPdf()
+{
+    std::string spaces, images, content;
+    int num = 10;
+    testpdf::PdfBuilder b;
+    for (int i = 0; i < 3; i++) {
+        const std::string n = std::to_string(i), y = std::to_string(140 - 60 * i);
+        const std::string lab = "[/Lab << /WhitePoint [" + std::string(kLabRows[i].white) +
+                                "] /Range [-128 127 -128 127] >>]";
+        spaces += "/L" + n + " " + lab + " ";
+        std::string samples;
+        for (int k = 0; k < kLabImageSide * kLabImageSide; k++)
+            samples += "\x99\xA8\x4E";
+        const std::string size = "/Type /XObject /Subtype /Image /Width " + std::to_string(kLabImageSide) +
+                                 " /Height " + std::to_string(kLabImageSide) + " /BitsPerComponent 8 ";
+        b.Stream(num, size + "/ColorSpace " + lab, samples);
+        b.Stream(num + 1, size + "/ColorSpace [/Indexed " + lab + " 0 <99A84E>]",
+                 std::string(kLabImageSide * kLabImageSide, '\0'));
+        images += "/I" + n + " " + std::to_string(num) + " 0 R /X" + n + " " +
+                  std::to_string(num + 1) + " 0 R ";
+        num += 2;
+        content += "/L" + n + " cs 60 40 -50 sc 10 " + y + " 50 50 re f\n" +
+                   "q 50 0 0 50 70 " + y + " cm /I" + n + " Do Q\n" +
+                   "q 50 0 0 50 130 " + y + " cm /X" + n + " Do Q\n";
+    }
+    return OnePageDocument(b, "<< /ColorSpace << " + spaces + ">> /XObject << " + images + ">> >>",
+                           5, "", content);
+}
+
+// The fill's colour is written as a brush and the images' as pixels, by different roads; both
+// readers must show the same colour for all three, the one the white point gives.
+TEST_F(ColourEndToEnd, LabColourIsOneColourAsFillAndAsImage)
+{
+    ASSERT_NO_FATAL_FAILURE(ConvertAndRender(t, "lab", LabPdf()));
+    const struct {
+        const char* reader;
+        testimg::Png page;
+    } shown[] = {{"mutool", testimg::ReadPng(t.file("m.png"))},
+                 {"xpstopng", testimg::ReadPng(t.file("g-1.png"))}};
+    const char* const uses[] = {"fill", "Lab image", "indexed image"};
+    for (const auto& r : shown) {
+        ASSERT_TRUE(r.page.ok) << r.reader;
+        for (int row = 0; row < 3; row++)
+            for (int use = 0; use < 3; use++) {
+                // The brush truncates a channel and the image rounds it: one apart at most.
+                const unsigned char* g = r.page.At(35 + 60 * use, 200 - (165 - 60 * row));
+                EXPECT_LE(MaxChannelDifference(g, kLabRows[row].rgb), 1)
+                    << r.reader << ", " << uses[use] << " under " << kLabRows[row].white << ": "
+                    << (int)g[0] << "," << (int)g[1] << "," << (int)g[2];
+            }
     }
 }
 

@@ -220,7 +220,7 @@ TEST(LeakCheck, SampleDocumentsLeaveNoObjectRegistered)
 {
     const std::string shared = testutil::SharedDir();
     if (shared.empty())
-        GTEST_SKIP() << "no sample documents";
+        GTEST_SKIP() << "no shared corpus beside the source tree";
     const std::string corpus = shared + "/corpus/dev";
     testutil::TempDir work;
     for (const std::string& name : Entries(corpus)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Pdf/FileAccess.h"
 #include "TestUtil.h"
@@ -200,6 +201,29 @@ TEST(PathUtils, MakeDirectorySucceedsExactlyWhenTheFolderStands)
     struct stat st;
     ASSERT_EQ(stat(tmp.file("new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0700, 0700u);
+}
+
+// Everything below the folder goes, files in subfolders included; a link to a folder
+// elsewhere is removed as a link, and what it points to stays.
+TEST(PathUtils, RemoveFolderTakesTheTreeButNotWhatLinksPointTo)
+{
+    testutil::TempDir tmp;
+    ASSERT_TRUE(MakeDirectory(tmp.file("run/a/b").c_str()));
+    ASSERT_TRUE(MakeDirectory(tmp.file("elsewhere").c_str()));
+    ASSERT_TRUE(testutil::WriteFile(tmp.file("run/1.fpage"), "page"));
+    ASSERT_TRUE(testutil::WriteFile(tmp.file("run/a/b/font.ttf"), "font"));
+    ASSERT_TRUE(testutil::WriteFile(tmp.file("elsewhere/keep"), "keep"));
+    ASSERT_EQ(symlink(tmp.file("elsewhere").c_str(), tmp.file("run/a/link").c_str()), 0);
+
+    RemoveFolder(tmp.file("run").c_str());
+    EXPECT_FALSE(testutil::FileExists(tmp.file("run")));
+    EXPECT_EQ(testutil::ReadFile(tmp.file("elsewhere/keep")), "keep");
+
+    // Nothing there, or nothing named: nothing happens.
+    RemoveFolder(tmp.file("run").c_str());
+    RemoveFolder("");
+    RemoveFolder(nullptr);
+    EXPECT_EQ(testutil::Entries(tmp.path()), std::vector<std::string>{"elsewhere"});
 }
 
 TEST(PathUtils, RandomStringsAreHexOfTwiceTheLength)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CffFonts.h"
+#include "FontDicts.h"
 #include "PdfBuilder.h"
 #include "Rendering.h"
 #include "TestImages.h"
@@ -210,10 +211,7 @@ const char* kDejaVuDescriptor =
     "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
     "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >>";
 const char* kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
-const char* kType3 =
-    "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-    "/FirstChar 97 /LastChar 98 /Widths [1000 800] /Encoding << /Differences [97 /sq /tri] >> "
-    "/CharProcs << /sq 6 0 R /tri 7 0 R >> >>";
+const std::string kType3 = testpdf::Type3Font(97, {{"sq", 1000, 6}, {"tri", 800, 7}});
 
 std::string DejaVuTrueType(DejaVu& dv)
 {
@@ -228,6 +226,18 @@ std::string StreamObject(const std::string& data, const std::string& entries = "
 {
     return "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data +
            "\nendstream";
+}
+
+// Text shown through an Identity-H font whose CIDs are the glyph indices of `font`, as a
+// producer writes it: the string's codes and the W array's entries.
+testpdf::CidRun GlyphIndexText(DejaVu& font, const char* text)
+{
+    std::vector<std::pair<unsigned, int>> cids;
+    for (const char* p = text; *p; p++) {
+        unsigned g = font.Glyph((unsigned char)*p);
+        cids.push_back({g, font.Width(g)});
+    }
+    return testpdf::CidText(cids);
 }
 
 // The glyph procedures of kType3.
@@ -247,20 +257,12 @@ TEST(TextConversion, EachRoadPutsTheTextWhereThePdfDoes)
     const std::string trueType = DejaVuTrueType(dv);
 
     // The CIDFont's codes are DejaVu's glyph indices.
-    std::string hex, w;
-    for (const char* p = "Type0 text"; *p; p++) {
-        unsigned g = dv.Glyph((unsigned char)*p);
-        char buf[8];
-        snprintf(buf, sizeof buf, "%04X", g);
-        hex += buf;
-        w += std::to_string(g) + " [" + std::to_string(dv.Width(g)) + "] ";
-    }
-    const std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans "
-                              "/Encoding /Identity-H /DescendantFonts [7 0 R] >>";
-    const std::string cidFont = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
-                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
-                                "/Supplement 0 >> /CIDToGIDMap /Identity /DW 1000 /W [" +
-                                w + "] /FontDescriptor 6 0 R >>";
+    const testpdf::CidRun run = GlyphIndexText(dv, "Type0 text");
+    const std::string type0 = testpdf::Type0Font("DejaVuSans", 7);
+    const std::string cidFont = testpdf::CidFont("CIDFontType2", "DejaVuSans",
+                                                 std::string(testpdf::kIdentitySystemInfo) +
+                                                     " /CIDToGIDMap /Identity /DW 1000 /W [" + run.w +
+                                                     "] /FontDescriptor 6 0 R");
 
     const std::string helvetica = kHelvetica;
 
@@ -268,7 +270,7 @@ TEST(TextConversion, EachRoadPutsTheTextWhereThePdfDoes)
              "BT /F1 28 Tf 16 40 Td (Hello) Tj (World) Tj [(, ) -500 (y) 100 (e) 200 (s)] TJ ET",
              "HelloWorld,yes"},
             {{6, descriptor}}, ttf);
-    Convert({"Type0", "[0 0 320 100]", type0, "BT /F1 30 Tf 10 30 Td <" + hex + "> Tj ET", nullptr},
+    Convert({"Type0", "[0 0 320 100]", type0, "BT /F1 30 Tf 10 30 Td <" + run.hex + "> Tj ET", nullptr},
             {{6, descriptor}, {7, cidFont}}, ttf);
     Convert({"Helvetica under 2 0 0 2 0 0 cm", "[0 0 320 100]", helvetica,
              "2 0 0 2 0 0 cm BT /F1 14 Tf 6 14 Td (Hello) Tj ( World) Tj ET", nullptr, "<< /F1 5 0 R >>",
@@ -589,29 +591,27 @@ TEST(TextConversion, TypeOneAndNamedFontsDrawTheirText)
 
     // A Type0 font named only: CIDs drawn by the characters its ToUnicode map gives them.
     FaceWidths sans(std::string(kUrwType1) + "NimbusSans-Regular.t1");
-    std::string hex, w, bfchar;
+    std::string bfchar;
+    std::vector<std::pair<unsigned, int>> cids;
     const std::string text = "Type0 named";
     for (size_t i = 0; i < text.size(); i++) {
         char cidHex[8], uniHex[8];
         snprintf(cidHex, sizeof cidHex, "%04X", (unsigned)(100 + i));
         snprintf(uniHex, sizeof uniHex, "%04X", (unsigned char)text[i]);
-        hex += cidHex;
         bfchar += std::string("<") + cidHex + "> <" + uniHex + ">\n";
-        w += std::to_string(100 + i) + " [" +
-             std::to_string(sans.Width(AsciiNames(text[i], text[i])[0].c_str())) + "] ";
+        cids.push_back({(unsigned)(100 + i), sans.Width(AsciiNames(text[i], text[i])[0].c_str())});
     }
+    const testpdf::CidRun run = testpdf::CidText(cids);
     const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                              "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
                              std::to_string(text.size()) + " beginbfchar\n" + bfchar +
                              "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop "
                              "end end\n";
-    Convert({"Type0 named only", "[0 0 320 100]",
-             "<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H "
-             "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>",
-             "BT /F1 28 Tf 10 40 Td <" + hex + "> Tj ET", nullptr},
-            {{6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /CIDSystemInfo "
-                 "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 /W [" +
-                     w + "] /FontDescriptor 8 0 R >>"},
+    Convert({"Type0 named only", "[0 0 320 100]", testpdf::Type0Font("ArialMT", 6, "/ToUnicode 7 0 R "),
+             "BT /F1 28 Tf 10 40 Td <" + run.hex + "> Tj ET", nullptr},
+            {{6, testpdf::CidFont("CIDFontType2", "ArialMT",
+                                  std::string(testpdf::kIdentitySystemInfo) + " /DW 1000 /W [" + run.w +
+                                      "] /FontDescriptor 8 0 R")},
              {7, StreamObject(cmap, "")},
              {8, "<< /Type /FontDescriptor /FontName /ArialMT /Flags 32 /FontBBox [-665 -325 2000 "
                  "1006] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 >>"}},
@@ -631,23 +631,15 @@ TEST(TextConversion, CompactAndOpenTypeProgramsBecomeFontParts)
     ASSERT_FALSE(bare.empty());
 
     // A name-keyed program: CIDs are glyph indices.
-    std::string hex, w;
-    for (const char* p = "Compact text"; *p; p++) {
-        unsigned g = nimbus.Glyph((unsigned char)*p);
-        char buf[8];
-        snprintf(buf, sizeof buf, "%04X", g);
-        hex += buf;
-        w += std::to_string(g) + " [" + std::to_string(nimbus.Width(g)) + "] ";
-    }
-    const std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /NimbusSans-Regular "
-                              "/Encoding /Identity-H /DescendantFonts [7 0 R] >>";
-    const std::string cidFont = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /NimbusSans-Regular "
-                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                                "/DW 1000 /W [" + w + "] /FontDescriptor 6 0 R >>";
+    const testpdf::CidRun run = GlyphIndexText(nimbus, "Compact text");
+    const std::string type0 = testpdf::Type0Font("NimbusSans-Regular", 7);
+    const std::string cidFont = testpdf::CidFont("CIDFontType0", "NimbusSans-Regular",
+                                                 std::string(testpdf::kIdentitySystemInfo) +
+                                                     " /DW 1000 /W [" + run.w + "] /FontDescriptor 6 0 R");
     const std::string descriptor =
         "<< /Type /FontDescriptor /FontName /NimbusSans-Regular /Flags 32 /FontBBox [-200 -300 1000 1000] "
         "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile3 9 0 R >>";
-    const std::string show = "BT /F1 30 Tf 10 30 Td <" + hex + "> Tj ET";
+    const std::string show = "BT /F1 30 Tf 10 30 Td <" + run.hex + "> Tj ET";
 
     Fixture f = {"bare CFF program", "[0 0 320 100]", type0, show, nullptr};
     f.strict = true;
@@ -659,15 +651,13 @@ TEST(TextConversion, CompactAndOpenTypeProgramsBecomeFontParts)
     // A CID-keyed program: boxes of three heights under CIDs that are not their glyph
     // indices, shown in an order of their own.
     const std::string cid = testcff::CidKeyedCff({{100, 50, 450, 700}, {7, 50, 950, 300}, {300, 50, 250, 500}});
-    const std::string boxes = "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Tiny "
-                              "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                              "/W [7 [1000] 100 [500] 300 [300]] /FontDescriptor 6 0 R >>";
+    const std::string boxes = testpdf::CidFont("CIDFontType0", "Tiny",
+                                               std::string(testpdf::kIdentitySystemInfo) +
+                                                   " /W [7 [1000] 100 [500] 300 [300]] /FontDescriptor 6 0 R");
     const std::string tinyDescriptor =
         "<< /Type /FontDescriptor /FontName /Tiny /Flags 4 /FontBBox [0 0 1000 1000] "
         "/ItalicAngle 0 /Ascent 1000 /Descent 0 /CapHeight 700 /StemV 80 /FontFile3 9 0 R >>";
-    Fixture t = {"CID-keyed program", "[0 0 320 100]",
-                 "<< /Type /Font /Subtype /Type0 /BaseFont /Tiny /Encoding /Identity-H "
-                 "/DescendantFonts [7 0 R] >>",
+    Fixture t = {"CID-keyed program", "[0 0 320 100]", testpdf::Type0Font("Tiny", 7),
                  "BT /F1 40 Tf 10 20 Td <0064 012C 0007 0064 0007> Tj ET", nullptr};
     t.strict = true;
     Convert(t, {{6, tinyDescriptor}, {7, boxes}}, cid);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FontDicts.h"
 #include "Interpreter/ContentParser.h"
 #include "Interpreter/ResourceUse.h"
 #include "Pdf/PdfObj.h"
@@ -223,8 +224,7 @@ public:
                      "/LastChar 90 /Widths [" + widths + "] /FontDescriptor 11 0 R >>");
         b.Object(11, "<< /Type /FontDescriptor /FontName /DejaVuSans /FontFile2 12 0 R >>");
         b.Stream(12, "", "not read");
-        b.Object(13, "<< /Type /Font /Subtype /Type0 /BaseFont /CID /Encoding /Identity-H "
-                     "/DescendantFonts [14 0 R] >>");
+        b.Object(13, testpdf::Type0Font("CID", 14));
         b.Object(14, "<< /Subtype /CIDFontType2 /DW 900 /W [36 [600 700] 36 [999]] "
                      "/FontDescriptor 15 0 R >>");
         b.Object(15, "<< /Type /FontDescriptor /FontName /CID /FontFile2 16 0 R >>");
@@ -239,10 +239,7 @@ public:
         b.Object(23, "/MacRomanEncoding");
         // A square 'a' 1000 units wide and a triangle 'b' 500 wide, in glyph space of 1/1000.
         const std::string charProcs = "/CharProcs << /sq 25 0 R /tri 26 0 R >>";
-        b.Object(24, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
-                     "/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 97 /LastChar 98 "
-                     "/Widths [1000 500] /Encoding << /Differences [97 /sq /tri] >> " +
-                         charProcs + " >>");
+        b.Object(24, testpdf::Type3Font(97, {{"sq", 1000, 25}, {"tri", 500, 26}}));
         b.Stream(25, "", "1000 0 0 0 750 750 d1 0 0 750 750 re f");
         b.Stream(26, "", "500 0 0 0 500 500 d1 0 0 m 500 0 l 250 500 l f");
         // No Encoding; a FontMatrix too short to use.

@@ -252,4 +252,54 @@ TEST(PdfObj, RealToIntTruncatesAndClamps)
         EXPECT_EQ(PdfRealToInt(c.in), c.out) << c.in;
 }
 
+// Integers and finite reals are numbers; everything else, a reference to a number included,
+// is refused and leaves the caller's value alone.
+TEST(PdfObj, NumberValueTakesIntegersAndFiniteRealsOnly)
+{
+    PdfNumber big;
+    big.value = 2147483647;
+    PdfNumber negative;
+    negative.value = -7;
+    PdfReal real;
+    real.value = -2.75;
+    PdfReal huge;
+    huge.value = 1e300;
+    PdfReal infinite;
+    infinite.value = 1.0 / 0.0;
+    PdfReal notANumber;
+    notANumber.value = 0.0 / 0.0;
+    PdfIndirect ref;
+    ref.refNum = 4;
+    PdfBool yes;
+    yes.value = 1;
+    PdfName* name = Name("12");
+    const struct {
+        PdfObj* obj;
+        bool number;
+        double real;
+        int whole;
+    } cases[] = {
+        {&big, true, 2147483647.0, 2147483647},
+        {&negative, true, -7.0, -7},
+        {&real, true, -2.75, -2},
+        {&huge, true, 1e300, 2147483647},
+        {&infinite, false, 0, 0},
+        {&notANumber, false, 0, 0},
+        {&ref, false, 0, 0},
+        {&yes, false, 0, 0},
+        {name, false, 0, 0},
+        {nullptr, false, 0, 0},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const auto& c = cases[i];
+        double d = 99.5;
+        int n = 99;
+        EXPECT_EQ(PdfNumberValue(c.obj, &d), c.number ? 0 : -1) << i;
+        EXPECT_EQ(PdfIntegerValue(c.obj, &n), c.number ? 0 : -1) << i;
+        EXPECT_EQ(d, c.number ? c.real : 99.5) << i;
+        EXPECT_EQ(n, c.number ? c.whole : 99) << i;
+    }
+    delete name;
+}
+
 }  // namespace

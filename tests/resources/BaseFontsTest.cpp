@@ -14,13 +14,6 @@ namespace {
 // A name object holding `text` (null: a name without text).
 using Name = PdfKey;
 
-FT_Library Library()
-{
-    if (!FontEng::m_library)
-        FT_Init_FreeType(&FontEng::m_library);
-    return FontEng::m_library;
-}
-
 struct Row { const char* name; const char* face; };
 const Row kRows[] = {
     {"Courier", "NimbusMonoPS-Regular"},
@@ -45,7 +38,7 @@ const Row kRows[] = {
 // showing loads it.
 TEST(BaseFonts, EveryRowOpensFromMemoryAndDrawsA)
 {
-    ASSERT_NE(Library(), nullptr);
+    ASSERT_NE(FontEng::Library(), nullptr);
     size_t n = 0;
     while (basefonts[n].name)
         n++;
@@ -65,7 +58,7 @@ TEST(BaseFonts, EveryRowOpensFromMemoryAndDrawsA)
         ASSERT_GT(length, 10000u);
 
         FontEng eng;
-        eng.error = FT_New_Memory_Face(Library(), data, (FT_Long)length, 0, &eng.face);
+        eng.error = FT_New_Memory_Face(FontEng::Library(), data, (FT_Long)length, 0, &eng.face);
         ASSERT_EQ(eng.error, 0);
         EXPECT_STREQ(FT_Get_Postscript_Name(eng.face), kRows[i].face);
         ASSERT_EQ(FT_Set_Char_Size(eng.face, 64000, 64000, 72, 72), 0);
@@ -112,12 +105,12 @@ TEST(BaseFonts, EveryRowOpensFromMemoryAndDrawsA)
 // after hinting, as a plain move of every point; the advance must not move at all.
 TEST(BaseFonts, AHintedOutlineLoadedAtAPenOffsetIsTheOriginOutlineMoved)
 {
-    ASSERT_NE(Library(), nullptr);
+    ASSERT_NE(FontEng::Library(), nullptr);
     const FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH;
     for (size_t i = 0; basefonts[i].name; i++) {
         SCOPED_TRACE(basefonts[i].name);
         FT_Face face = nullptr;
-        ASSERT_EQ(FT_New_Memory_Face(Library(), basefonts[i].data, (FT_Long)*basefonts[i].length,
+        ASSERT_EQ(FT_New_Memory_Face(FontEng::Library(), basefonts[i].data, (FT_Long)*basefonts[i].length,
                                      0, &face),
                   0);
         ASSERT_EQ(FT_Set_Char_Size(face, 64000, 64000, 72, 72), 0);

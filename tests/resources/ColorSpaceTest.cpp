@@ -178,6 +178,7 @@ TEST(ColorSpace, GetColorSpace)
 TEST(ColorSpace, LabToRgb)
 {
     const double d50[3] = {0.9642, 1, 0.8249}, d65[3] = {0.9505, 1, 1.089};
+    const double illuminantA[3] = {1.0985, 1, 0.3558};
     const double broken[3] = {0, -1, 0};
     const struct {
         const char* what;
@@ -192,6 +193,11 @@ TEST(ColorSpace, LabToRgb)
         {"sRGB red", {53.24, 80.09, 67.20}, d65, {1, 0, 0}},
         {"sRGB blue", {32.30, 79.19, -107.86}, d65, {0, 0, 1}},
         {"a muted violet", {60, 40, -30}, d65, {0.741, 0.467, 0.776}},
+        // One colour under three whites: each is adapted to D65 (Bradford), not scaled.
+        {"a violet under D65", {60, 40, -50}, d65, {0.657, 0.479, 0.915}},
+        {"the violet under D50", {60, 40, -50}, d50, {0.698, 0.467, 0.918}},
+        {"the violet under illuminant A", {60, 40, -50}, illuminantA, {0.779, 0.415, 0.933}},
+        {"white under illuminant A", {100, 0, 0}, illuminantA, {1, 1, 1}},
         {"beyond the gamut: clamped", {100, -200, 200}, d65, {0, 1, 0}},
         {"a white point of nonsense still gives finite colours", {50, 0, 0}, broken,
          {0.466, 0.466, 0.466}},

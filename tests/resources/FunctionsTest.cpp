@@ -62,6 +62,14 @@ struct EvalCase {
     std::vector<double> out;
 };
 
+std::string Repeat(const std::string& s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; i++)
+        r += s;
+    return r;
+}
+
 TEST(Functions, ValuesComputedByHand)
 {
     const std::string sampled = "/FunctionType 0 /Domain [0 1] /Range [0 1] ";
@@ -121,6 +129,12 @@ TEST(Functions, ValuesComputedByHand)
          {Stream(10, "/FunctionType 4 /Domain [-5 5] /Range [0 1 -10 10]",
                  "{ 1 copy abs exch floor neg }")},
          {-2.5}, {1, 3}},
+        {"calculator: angles, logarithms, rounding and comparisons",
+         {Stream(10, "/FunctionType 4 /Domain [0 1] /Range [" + Repeat("-100 100 ", 8) + "]",
+                 "{ pop 1 1 atan 0 cos 100 log -2.5 round -2.7 truncate 2.2 ceiling 3 cvr 2 div "
+                 "2 2 eq 1 2 ge not and 1 2 le and 1 1 ne not and 2.5 2.5 ge and "
+                 "{ 1 } { 0 } ifelse }")},
+         {0}, {45, 1, 2, -2, -2, 3, 1.5, 1}},
         {"calculator: a failing program gives zeros", 
          {Stream(10, "/FunctionType 4 /Domain [0 1] /Range [0.25 1]", "{ pop pop }")}, {1}, {0.25}},
     };
@@ -136,14 +150,6 @@ TEST(Functions, ValuesComputedByHand)
         for (size_t i = 0; i < c.out.size(); i++)
             EXPECT_NEAR(out[i], c.out[i], 1e-4) << i;
     }
-}
-
-std::string Repeat(const std::string& s, int n)
-{
-    std::string r;
-    for (int i = 0; i < n; i++)
-        r += s;
-    return r;
 }
 
 // A chain of stitching functions 10, 11, ... each holding the next; the last is exponential.

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "CffFonts.h"
+#include "FontDicts.h"
 #include "Pdf/Limits.h"
 #include "PdfBuilder.h"
 #include "TestImages.h"
@@ -476,11 +477,7 @@ void PageWork(std::vector<HostileDoc>* docs)
                                   ? "/Resources << /Font << /F " + std::to_string(font + 2) +
                                         " 0 R >> >> "
                                   : "";
-            more.push_back({font, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
-                                  "/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 97 /LastChar 97 "
-                                  "/Widths [1000] /Encoding << /Differences [97 /a] >> "
-                                  "/CharProcs << /a " + std::to_string(proc) + " 0 R >> " +
-                                  res + ">>", ""});
+            more.push_back({font, Type3Font(97, {{"a", 1000, proc}}, res), ""});
             std::string show = k + 1 < levels ? "BT /F 1000 Tf (aa) Tj ET " : "";
             more.push_back({proc, "", "1000 0 d0 0 0 100 100 re f " + show, true});
         }
@@ -499,11 +496,7 @@ void PageWork(std::vector<HostileDoc>* docs)
             std::string res = k + 1 < levels ? "/Resources << /XObject << /X " +
                                                    std::to_string(next) + " 0 R >> >> "
                                              : "";
-            more.push_back({font, "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
-                                  "/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 97 /LastChar 97 "
-                                  "/Widths [1000] /Encoding << /Differences [97 /a] >> "
-                                  "/CharProcs << /a " + std::to_string(proc) + " 0 R >> " +
-                                  res + ">>", ""});
+            more.push_back({font, Type3Font(97, {{"a", 1000, proc}}, res), ""});
             std::string draw = k + 1 < levels ? "/X Do /X Do" : "";
             more.push_back({proc, "", "1000 0 d0 " + draw, true});
         }
@@ -733,8 +726,8 @@ std::string CidFontPage(const std::string& program, const std::string& subtype, 
                         const std::string& w = "[]")
 {
     return OnePage("<< /Font << /F1 5 0 R >> >>", content,
-                   {{5, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H /DescendantFonts [6 0 R] >>", ""},
-                    {6, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /X /W " + w + " /FontDescriptor 7 0 R >>", ""},
+                   {{5, Type0Font("X", 6), ""},
+                    {6, CidFont("CIDFontType0", "X", "/W " + w + " /FontDescriptor 7 0 R"), ""},
                     {7, "<< /Type /FontDescriptor /FontName /X /Flags 4 /FontBBox [0 0 1000 1000] "
                         "/ItalicAngle 0 /Ascent 1000 /Descent 0 /CapHeight 700 /StemV 80 /FontFile3 8 0 R >>", ""},
                     {8, "/Subtype /" + subtype, program, true}});
@@ -760,10 +753,9 @@ void Fonts(std::vector<HostileDoc>* docs)
                          return OnePage(
                              "<< /Font << /F1 5 0 R >> >>",
                              "BT /F1 12 Tf 0 100 Td <" + codes + "> Tj [<0041> -1e30 <0042>] TJ ET",
-                             {{5, "<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT "
-                                  "/Encoding /Identity-H /DescendantFonts [6 0 R] /ToUnicode 7 0 R >>", ""},
-                              {6, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT "
-                                  "/DW -1e30 /W [0 2147483647 1e30 5 [1 2 3] -4 [7]] >>", ""},
+                             {{5, Type0Font("ArialMT", 6, "/ToUnicode 7 0 R "), ""},
+                              {6, CidFont("CIDFontType2", "ArialMT", "/DW -1e30 /W [0 2147483647 1e30 5 [1 2 3] -4 [7]]"),
+                               ""},
                               {7, "/Filter /FlateDecode", Deflate(map), true}});
                      },
                      0});
@@ -842,10 +834,9 @@ void Fonts(std::vector<HostileDoc>* docs)
                          for (int i = 0; i < 40; i++) {
                              const int obj = 7 + 2 * i;
                              fonts += "/F" + std::to_string(i) + " " + std::to_string(obj) + " 0 R ";
-                             objs.push_back({obj, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H "
-                                                  "/DescendantFonts [" + std::to_string(obj + 1) + " 0 R] >>", ""});
-                             objs.push_back({obj + 1, "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /X /W [0 65535 " +
-                                                          std::to_string(100 + i) + "] /FontDescriptor 5 0 R >>", ""});
+                             objs.push_back({obj, Type0Font("X", obj + 1), ""});
+                             objs.push_back({obj + 1, CidFont("CIDFontType0", "X", "/W [0 65535 " +
+                                                          std::to_string(100 + i) + "] /FontDescriptor 5 0 R"), ""});
                              content += "/F" + std::to_string(i) + " 1 Tf 0 0.5 Td <00640007> Tj ";
                          }
                          return OnePage("<< /Font << " + fonts + ">> >>", content + "ET", objs);
@@ -900,11 +891,11 @@ void BrokenTrueTypePrograms(std::vector<HostileDoc>* docs)
                          for (int i = 0; i < 4; i++) {
                              const int obj = 20 + 2 * i;
                              fonts += "/F" + std::to_string(i + 1) + " " + std::to_string(obj) + " 0 R ";
-                             objs.push_back({obj, "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H "
-                                                  "/DescendantFonts [" + std::to_string(obj + 1) + " 0 R] >>", ""});
-                             objs.push_back({obj + 1, std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /X "
-                                                                  "/CIDToGIDMap ") + cidFonts[i][1] +
-                                                          " /FontDescriptor " + cidFonts[i][0] + " 0 R >>", ""});
+                             objs.push_back({obj, Type0Font("X", obj + 1), ""});
+                             objs.push_back({obj + 1, CidFont("CIDFontType2", "X",
+                                                              std::string("/CIDToGIDMap ") + cidFonts[i][1] +
+                                                                  " /FontDescriptor " + cidFonts[i][0] + " 0 R"),
+                                             ""});
                              content += "/F" + std::to_string(i + 1) + " 20 Tf 10 " + std::to_string(160 - 40 * i) +
                                         " Td <0000 0001 0002 0003 FFFF> Tj ";
                          }
@@ -1309,14 +1300,13 @@ void StreamsAtTheDecodedCap(std::vector<HostileDoc>* docs)
     });
     add("cid-truetype-program-inflating-to-the-cap", [=] {
         return OnePage("<< /Font << /F1 5 0 R >> >>", "BT /F1 24 Tf 20 100 Td <00010002> Tj ET\n",
-                       {{5, "<< /Type /Font /Subtype /Type0 /BaseFont /Boxes /Encoding /Identity-H "
-                            "/DescendantFonts [8 0 R] >>", "", false},
+                       {{5, Type0Font("Boxes", 8), "", false},
                         {6, "<< /Type /FontDescriptor /FontName /Boxes /Flags 4 /FontFile2 7 0 R >>",
                          "", false},
                         {7, "/Filter /FlateDecode", DeflatedWithZeros(trueType, cap), true},
-                        {8, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Boxes /CIDSystemInfo "
-                            "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                            "/FontDescriptor 6 0 R /CIDToGIDMap 9 0 R >>", "", false},
+                        {8, CidFont("CIDFontType2", "Boxes",
+                                    std::string(kIdentitySystemInfo) + " /FontDescriptor 6 0 R /CIDToGIDMap 9 0 R"),
+                         "", false},
                         {9, "/Filter /FlateDecode", DeflatedWithZeros(std::string("\0\0\0\1\0\2", 6), cap),
                          true}});
     });

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -48,12 +47,6 @@ void Reason(const char* input, const char* format, ...)
     fputc('\n', stderr);
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    remove(path);
-    return 0;
-}
-
 // The folder every intermediate file of one conversion goes into: a fresh folder only this
 // process can enter, made inside the --tmpdir folder or else under TMPDIR (/tmp when unset),
 // so conversions that share a temporary folder never meet. Inside --tmpdir it is kept with
@@ -66,7 +59,7 @@ public:
     {
         if (made && !keep) {
             RemoveOnStopFolder(nullptr);
-            nftw(path, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            RemoveFolder(path);
         }
     }
     WorkFolder(const WorkFolder&) = delete;
@@ -175,19 +168,6 @@ struct Document {
     }
 };
 
-bool Number(PdfObj* obj, double* out)
-{
-    if (!obj)
-        return false;
-    if (obj->Type() == PDF_NUMBER)
-        *out = static_cast<PdfNumber*>(obj)->value;
-    else if (obj->Type() == PDF_REAL)
-        *out = static_cast<PdfReal*>(obj)->value;
-    else
-        return false;
-    return std::isfinite(*out);
-}
-
 // The page is the box: its size is the distance between its corners, given in either order,
 // and its lower-left corner becomes the page's. A box that is missing, short, or under one
 // point wide or high (no reader opens such a page) leaves the defaults, Letter at the origin.
@@ -204,8 +184,9 @@ void PageSize(PdfPageTree* pages, int page, double* x, double* y, double* width,
     if (box && box->Type() == PDF_ARRAY) {
         PdfArray* a = static_cast<PdfArray*>(box);
         double c[4];
-        if (a->count >= 4 && Number(a->items[0], &c[0]) && Number(a->items[1], &c[1]) &&
-            Number(a->items[2], &c[2]) && Number(a->items[3], &c[3])) {
+        if (a->count >= 4 && PdfNumberValue(a->items[0], &c[0]) == 0 &&
+            PdfNumberValue(a->items[1], &c[1]) == 0 && PdfNumberValue(a->items[2], &c[2]) == 0 &&
+            PdfNumberValue(a->items[3], &c[3]) == 0) {
             double x1 = std::min(c[0], c[2]), x2 = std::max(c[0], c[2]);
             double y1 = std::min(c[1], c[3]), y2 = std::max(c[1], c[3]);
             if (x2 - x1 >= kMinPageSide && y2 - y1 >= kMinPageSide && std::isfinite(x2 - x1) &&
@@ -230,7 +211,7 @@ int PageRotation(PdfPageTree* pages, int page)
     pages->GetPageItem(&rotate, &key, page);
     double degrees = 0;
     int turns = 0;
-    if (Number(rotate, &degrees) && degrees == std::floor(degrees) &&
+    if (PdfNumberValue(rotate, &degrees) == 0 && degrees == std::floor(degrees) &&
         std::fmod(degrees, 90) == 0) {
         double r = std::fmod(degrees, 360);
         if (r < 0)

@@ -1,10 +1,10 @@
 #include "Apps/converter/OldMain.h"
 
 #include <cstdlib>
-#include <ftw.h>
 #include <sys/stat.h>
 
 #include "Apps/converter/Larkspan.h"
+#include "Apps/converter/PathUtils.h"
 #include "Pdf/FileAccess.h"
 #include "Pdf/PdfObj.h"
 
@@ -17,12 +17,6 @@ const char* const kTypeNames[] = {
     "NULL__OBJ", "DICT_OBJ", "STRING_OBJ", "NUMBER_OBJ", "ARRAY_OBJ",
     "NAME_OBJ",  "STREAM_OBJ", "BOOL_OBJ", "INDIRECT_OBJ",
 };
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    remove(path);
-    return 0;
-}
 
 // A fresh folder only this process can enter, under TMPDIR (or /tmp). Its name leaves room
 // for the separator the page tree appends. False when it cannot be made.
@@ -89,7 +83,7 @@ int oldmain(int argc, char** argv)
             fputs("ERROR: Unable to open read PDF\n", stderr);
         else
             result = 0;
-        nftw(folder, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        RemoveFolder(folder);
     }
     // With the package on standard output the dump would land after its last byte and
     // spoil it: it goes to standard error then.

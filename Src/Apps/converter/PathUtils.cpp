@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,12 @@ void RandomHex(Ch* buffer, int n)
         buffer[k++] = (Ch)kHex[byte & 0xf];
     }
     buffer[k] = 0;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    remove(path);
+    return 0;
 }
 
 }  // namespace
@@ -150,6 +157,12 @@ bool GetPathFromFileName(const char* path, char* out, size_t size)
     memcpy(out, path, last);
     out[last] = 0;
     return true;
+}
+
+void RemoveFolder(const char* path)
+{
+    if (path && *path)
+        nftw(path, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool MakeDirectory(const char* path, int* error)

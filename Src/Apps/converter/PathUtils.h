@@ -35,6 +35,10 @@ bool GetPathFromFileName(const char* path, char* out, size_t size);
 // folder that could not be made, or ENOTDIR when the path names something else.
 bool MakeDirectory(const char* path, int* error = nullptr);
 
+// Removes the folder `path` with everything below it, as far as it can. A link inside is
+// removed itself and never followed; null, an empty path or a missing folder do nothing.
+void RemoveFolder(const char* path);
+
 // `out` := `base` joined with `rel` by `sep`, leading separators of `rel` and trailing ones
 // of the result dropped, every '/' and '\' turned into `sep`. `out` may be `base` or `rel`.
 // The output buffer, or null (`out` untouched) when the result does not fit `size` bytes.

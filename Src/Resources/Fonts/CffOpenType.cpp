@@ -222,18 +222,6 @@ bool ReadCharset(const unsigned char* d, size_t n, size_t pos, int numGlyphs,
 
 using Out = SfntOut;
 
-uint32_t TableSum(const std::vector<unsigned char>& t)
-{
-    uint32_t s = 0;
-    for (size_t i = 0; i < t.size(); i += 4) {
-        unsigned char w[4] = {0, 0, 0, 0};
-        for (size_t k = 0; k < 4 && i + k < t.size(); k++)
-            w[k] = t[i + k];
-        s += Be32(w);
-    }
-    return s;
-}
-
 unsigned Clamp16(double v)
 {
     if (!(v > -32768))
@@ -276,6 +264,185 @@ std::vector<unsigned char> NameTable(const std::string& name)
         for (char c : *t)
             o.u16((unsigned char)c);
     return o.b;
+}
+
+// The numbers the wrapper's tables are made of, from what the program says of itself.
+struct WrapMetrics {
+    unsigned glyphs;
+    unsigned upem;
+    int bbox[4];
+    unsigned ascent;
+    unsigned descent;
+    unsigned advance;  // the one advance every glyph gets
+    unsigned lastCode;  // the highest code the character map and OS/2 name
+};
+
+WrapMetrics MetricsOf(const CffProgram& prog)
+{
+    WrapMetrics m;
+    m.glyphs = (unsigned)prog.numGlyphs;
+    m.upem = (unsigned)prog.unitsPerEm;
+    const int* bb = prog.bbox;
+    for (int i = 0; i < 4; i++)
+        m.bbox[i] = bb[i];
+    m.ascent = bb[3] > 0 ? (unsigned)bb[3] : m.upem * 4 / 5;
+    m.descent = bb[1] < 0 ? (unsigned)-bb[1] : m.upem / 5;
+    m.advance = bb[2] > bb[0] ? (unsigned)(bb[2] - bb[0]) : m.upem;
+    m.lastCode = m.glyphs - 1 < 0xFFFE ? m.glyphs - 1 : 0xFFFE;
+    return m;
+}
+
+std::vector<unsigned char> Os2Of(const WrapMetrics& m)
+{
+    SfntOs2 f;
+    f.avgCharWidth = m.advance / 2;
+    f.weightClass = 400;
+    f.fsType = 0;                    // installable
+    f.unicodeRange1 = 0;
+    f.fsSelection = 0x40;            // regular
+    f.firstChar = 0;
+    f.lastChar = m.lastCode;
+    f.typoAscender = (int)m.ascent;
+    f.typoDescender = -(int)m.descent;
+    f.typoLineGap = 0;
+    f.winAscent = m.ascent;
+    f.winDescent = m.descent;
+    f.xHeight = m.ascent / 2;
+    f.capHeight = m.ascent;
+    return Os2Table(f);              // sub- and superscript, strikeout: left to the reader
+}
+
+std::vector<unsigned char> HeadOf(const WrapMetrics& m)
+{
+    Out head;
+    head.u32(0x00010000);
+    head.u32(0x00010000);            // fontRevision
+    head.u32(0);                     // checkSumAdjustment, set once the font is assembled
+    head.u32(0x5F0F3CF5);
+    head.u16(0x000B);                // flags
+    head.u16(m.upem);
+    head.zeros(16);                  // created, modified
+    for (int i = 0; i < 4; i++)
+        head.u16((unsigned)m.bbox[i] & 0xFFFF);
+    head.u16(0);                     // macStyle
+    head.u16(8);                     // lowestRecPPEM
+    head.u16(2);                     // fontDirectionHint
+    head.u16(0);                     // indexToLocFormat
+    head.u16(0);                     // glyphDataFormat
+    return head.b;
+}
+
+std::vector<unsigned char> HheaOf(const WrapMetrics& m)
+{
+    Out hhea;
+    hhea.u32(0x00010000);
+    hhea.u16(m.ascent);
+    hhea.u16((unsigned)-(int)m.descent & 0xFFFF);
+    hhea.u16(0);                     // lineGap
+    hhea.u16(m.advance);             // advanceWidthMax
+    hhea.u16((unsigned)m.bbox[0] & 0xFFFF);
+    hhea.u16(0);                     // minRightSideBearing
+    hhea.u16((unsigned)m.bbox[2] & 0xFFFF);
+    hhea.u16(1);                     // caretSlopeRise
+    hhea.u16(0);
+    hhea.u16(0);
+    hhea.zeros(8);
+    hhea.u16(0);                     // metricDataFormat
+    hhea.u16(1);                     // numberOfHMetrics
+    return hhea.b;
+}
+
+// The runs carry every advance; one metric serves all glyphs.
+std::vector<unsigned char> HmtxOf(const WrapMetrics& m)
+{
+    Out hmtx;
+    hmtx.u16(m.advance);
+    hmtx.u16(0);
+    hmtx.zeros(2 * (size_t)(m.glyphs - 1));
+    return hmtx.b;
+}
+
+std::vector<unsigned char> MaxpOf(const WrapMetrics& m)
+{
+    Out maxp;
+    maxp.u32(0x00005000);
+    maxp.u16(m.glyphs);
+    return maxp.b;
+}
+
+std::vector<unsigned char> PostTable()
+{
+    Out post;
+    post.u32(0x00030000);
+    post.u32(0);                     // italicAngle
+    post.u16((unsigned)-100 & 0xFFFF);
+    post.u16(50);
+    post.zeros(20);
+    return post.b;
+}
+
+struct Table {
+    const char* tag;
+    std::vector<unsigned char> data;
+};
+
+// Every table of the wrapper, in tag order as the directory wants them.
+std::vector<Table> WrapperTables(const unsigned char* cff, size_t length, const char* fontName,
+                                     const WrapMetrics& m)
+{
+    std::vector<Table> tables;
+    tables.push_back({"CFF ", std::vector<unsigned char>(cff, cff + length)});
+    tables.push_back({"OS/2", Os2Of(m)});
+    // Runs address glyphs by index; the symbol map keeps code c on glyph c for readers that
+    // look for one.
+    tables.push_back({"cmap", IdentitySymbolCmap(m.lastCode)});
+    tables.push_back({"head", HeadOf(m)});
+    tables.push_back({"hhea", HheaOf(m)});
+    tables.push_back({"hmtx", HmtxOf(m)});
+    tables.push_back({"maxp", MaxpOf(m)});
+    tables.push_back({"name", NameTable(NameText(fontName))});
+    tables.push_back({"post", PostTable()});
+    return tables;
+}
+
+// The OpenType font of `tables`: the directory, then each table on a 4-byte boundary, and
+// the head table's checkSumAdjustment over the whole. False when the font would outgrow
+// its 32-bit offsets.
+bool AssembleSfnt(const std::vector<Table>& tables, std::vector<unsigned char>* out)
+{
+    const unsigned count = (unsigned)tables.size();
+    unsigned power, log2;
+    PowerOfTwoBelow(count, &power, &log2);
+    Out font;
+    font.u32(0x4F54544F);            // 'OTTO'
+    font.u16(count);
+    font.u16(16 * power);
+    font.u16(log2);
+    font.u16(16 * count - 16 * power);
+    uint64_t offset = 12 + 16 * (uint64_t)count;
+    size_t headAt = 0;
+    for (const Table& t : tables) {
+        font.b.insert(font.b.end(), t.tag, t.tag + 4);
+        font.u32(SfntChecksum(t.data.data(), t.data.size()));
+        font.u32((uint32_t)offset);
+        font.u32((uint32_t)t.data.size());
+        if (strcmp(t.tag, "head") == 0)
+            headAt = (size_t)offset;
+        offset += (t.data.size() + 3) / 4 * 4;
+    }
+    if (offset > 0x7FFFFFFFu)
+        return false;
+    for (const Table& t : tables) {
+        font.b.insert(font.b.end(), t.data.begin(), t.data.end());
+        font.zeros((4 - t.data.size() % 4) % 4);
+    }
+    const uint32_t adjust = 0xB1B0AFBAu - SfntChecksum(font.b.data(), font.b.size());
+    font.b[headAt + 8] = (unsigned char)(adjust >> 24);
+    font.b[headAt + 9] = (unsigned char)(adjust >> 16);
+    font.b[headAt + 10] = (unsigned char)(adjust >> 8);
+    font.b[headAt + 11] = (unsigned char)adjust;
+    *out = std::move(font.b);
+    return true;
 }
 
 }  // namespace
@@ -350,150 +517,12 @@ int WriteCffAsOpenType(const char* path, const unsigned char* cff, size_t length
     if (!path || !cff || length == 0 || length > 0x7FFF0000u || prog.numGlyphs < 1 ||
         prog.numGlyphs > 0xFFFF)
         return refuse();
-    const unsigned glyphs = (unsigned)prog.numGlyphs;
-    const unsigned upem = (unsigned)prog.unitsPerEm;
-    const int* bb = prog.bbox;
-    const unsigned ascent = bb[3] > 0 ? (unsigned)bb[3] : upem * 4 / 5;
-    const unsigned descent = bb[1] < 0 ? (unsigned)-bb[1] : upem / 5;
-    const unsigned advance = bb[2] > bb[0] ? (unsigned)(bb[2] - bb[0]) : upem;
-
-    struct Table {
-        const char* tag;
-        std::vector<unsigned char> data;
-    };
-    std::vector<Table> tables;  // in tag order, as the directory wants them
-
-    tables.push_back({"CFF ", std::vector<unsigned char>(cff, cff + length)});
-
-    Out os2;
-    os2.u16(3);                      // version
-    os2.u16(advance / 2);            // xAvgCharWidth
-    os2.u16(400);                    // usWeightClass
-    os2.u16(5);                      // usWidthClass
-    os2.u16(0);                      // fsType: installable
-    for (int i = 0; i < 10; i++)     // sub- and superscript, strikeout: left to the reader
-        os2.u16(0);
-    os2.u16(0);                      // sFamilyClass
-    os2.zeros(10);                   // panose
-    os2.zeros(16);                   // ulUnicodeRange1-4
-    os2.zeros(4);                    // achVendID
-    os2.u16(0x40);                   // fsSelection: regular
-    os2.u16(0);                      // usFirstCharIndex
-    os2.u16(glyphs - 1 < 0xFFFE ? glyphs - 1 : 0xFFFE);  // usLastCharIndex
-    os2.u16(ascent);                 // sTypoAscender
-    os2.u16((unsigned)-(int)descent & 0xFFFF);  // sTypoDescender
-    os2.u16(0);                      // sTypoLineGap
-    os2.u16(ascent);                 // usWinAscent
-    os2.u16(descent);                // usWinDescent
-    os2.u32(0);                      // ulCodePageRange1
-    os2.u32(0);                      // ulCodePageRange2
-    os2.u16(ascent / 2);             // sxHeight
-    os2.u16(ascent);                 // sCapHeight
-    os2.u16(0);                      // usDefaultChar
-    os2.u16(32);                     // usBreakChar
-    os2.u16(0);                      // usMaxContext
-    tables.push_back({"OS/2", os2.b});
-
-    // Runs address glyphs by index; the symbol map keeps code c on glyph c for readers that
-    // look for one.
-    const unsigned last = glyphs - 1 < 0xFFFE ? glyphs - 1 : 0xFFFE;
-    tables.push_back({"cmap", IdentitySymbolCmap(last)});
-
-    Out head;
-    head.u32(0x00010000);
-    head.u32(0x00010000);            // fontRevision
-    head.u32(0);                     // checkSumAdjustment, set below
-    head.u32(0x5F0F3CF5);
-    head.u16(0x000B);                // flags
-    head.u16(upem);
-    head.zeros(16);                  // created, modified
-    for (int i = 0; i < 4; i++)
-        head.u16((unsigned)bb[i] & 0xFFFF);
-    head.u16(0);                     // macStyle
-    head.u16(8);                     // lowestRecPPEM
-    head.u16(2);                     // fontDirectionHint
-    head.u16(0);                     // indexToLocFormat
-    head.u16(0);                     // glyphDataFormat
-    tables.push_back({"head", head.b});
-
-    Out hhea;
-    hhea.u32(0x00010000);
-    hhea.u16(ascent);
-    hhea.u16((unsigned)-(int)descent & 0xFFFF);
-    hhea.u16(0);                     // lineGap
-    hhea.u16(advance);               // advanceWidthMax
-    hhea.u16((unsigned)bb[0] & 0xFFFF);
-    hhea.u16(0);                     // minRightSideBearing
-    hhea.u16((unsigned)bb[2] & 0xFFFF);
-    hhea.u16(1);                     // caretSlopeRise
-    hhea.u16(0);
-    hhea.u16(0);
-    hhea.zeros(8);
-    hhea.u16(0);                     // metricDataFormat
-    hhea.u16(1);                     // numberOfHMetrics
-    tables.push_back({"hhea", hhea.b});
-
-    // The runs carry every advance; one metric serves all glyphs.
-    Out hmtx;
-    hmtx.u16(advance);
-    hmtx.u16(0);
-    hmtx.zeros(2 * (size_t)(glyphs - 1));
-    tables.push_back({"hmtx", hmtx.b});
-
-    Out maxp;
-    maxp.u32(0x00005000);
-    maxp.u16(glyphs);
-    tables.push_back({"maxp", maxp.b});
-
-    tables.push_back({"name", NameTable(NameText(fontName))});
-
-    Out post;
-    post.u32(0x00030000);
-    post.u32(0);                     // italicAngle
-    post.u16((unsigned)-100 & 0xFFFF);
-    post.u16(50);
-    post.zeros(20);
-    tables.push_back({"post", post.b});
-
-    // Directory, then each table on a 4-byte boundary.
-    const unsigned count = (unsigned)tables.size();
-    unsigned power = 1, log2 = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        log2++;
-    }
-    Out font;
-    font.u32(0x4F54544F);            // 'OTTO'
-    font.u16(count);
-    font.u16(16 * power);
-    font.u16(log2);
-    font.u16(16 * count - 16 * power);
-    uint64_t offset = 12 + 16 * (uint64_t)count;
-    size_t headAt = 0;
-    for (const Table& t : tables) {
-        font.b.insert(font.b.end(), t.tag, t.tag + 4);
-        font.u32(TableSum(t.data));
-        font.u32((uint32_t)offset);
-        font.u32((uint32_t)t.data.size());
-        if (strcmp(t.tag, "head") == 0)
-            headAt = (size_t)offset;
-        offset += (t.data.size() + 3) / 4 * 4;
-    }
-    if (offset > 0x7FFFFFFFu)
+    const WrapMetrics m = MetricsOf(prog);
+    std::vector<unsigned char> font;
+    if (!AssembleSfnt(WrapperTables(cff, length, fontName, m), &font))
         return refuse();
-    for (const Table& t : tables) {
-        font.b.insert(font.b.end(), t.data.begin(), t.data.end());
-        font.zeros((4 - t.data.size() % 4) % 4);
-    }
-    const uint32_t adjust = 0xB1B0AFBAu - TableSum(font.b);
-    font.b[headAt + 8] = (unsigned char)(adjust >> 24);
-    font.b[headAt + 9] = (unsigned char)(adjust >> 16);
-    font.b[headAt + 10] = (unsigned char)(adjust >> 8);
-    font.b[headAt + 11] = (unsigned char)adjust;
-
     // What readers will do with it: open it and find every glyph.
-    if (FontProgramGlyphs(font.b.data(), font.b.size()) != (long)glyphs)
+    if (FontProgramGlyphs(font.data(), font.size()) != (long)m.glyphs)
         return refuse();
-
-    return WriteResourceFile(path, font.b.data(), font.b.size());
+    return WriteResourceFile(path, font.data(), font.size());
 }

@@ -46,6 +46,13 @@ struct LibraryCloser {
 
 }  // namespace
 
+FT_Library FontEng::Library()
+{
+    if (!m_library && FT_Init_FreeType(&m_library) != 0)
+        m_library = nullptr;
+    return m_library;
+}
+
 double fixed_to_real(long v)
 {
     return v * kUnit;
@@ -55,12 +62,11 @@ long FontProgramGlyphs(const unsigned char* data, size_t length)
 {
     if (!data || length == 0 || length > (size_t)LONG_MAX)
         return -1;
-    if (!FontEng::m_library && FT_Init_FreeType(&FontEng::m_library) != 0) {
-        FontEng::m_library = nullptr;
+    FT_Library library = FontEng::Library();
+    if (!library)
         return -1;
-    }
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(FontEng::m_library, data, (FT_Long)length, 0, &face) != 0 || !face)
+    if (FT_New_Memory_Face(library, data, (FT_Long)length, 0, &face) != 0 || !face)
         return -1;
     const long glyphs = face->num_glyphs;
     FT_Done_Face(face);

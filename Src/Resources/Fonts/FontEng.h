@@ -21,6 +21,8 @@ public:
 
     // Created on first use by text showing, released at process exit.
     static FT_Library m_library;
+    // m_library, created by the first call that needs it; null when FreeType cannot start.
+    static FT_Library Library();
 
     // Appends every contour of the outline; a malformed contour is dropped after whatever
     // it had appended and the next one follows.

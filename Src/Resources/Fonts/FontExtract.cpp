@@ -32,26 +32,12 @@ namespace {
 
 enum { FONT_PARSE_BUF = 2048 };
 
-bool NumberValue(PdfObj* obj, int64_t* out)
-{
-    if (obj && obj->Type() == PDF_NUMBER) {
-        *out = static_cast<PdfNumber*>(obj)->value;
-        return true;
-    }
-    if (obj && obj->Type() == PDF_REAL) {
-        *out = PdfRealToInt(static_cast<PdfReal*>(obj)->value);
-        return true;
-    }
-    return false;
-}
-
+// A width that is not a number counts as 0.
 double WidthValue(PdfObj* obj)
 {
-    if (obj && obj->Type() == PDF_NUMBER)
-        return static_cast<PdfNumber*>(obj)->value;
-    if (obj && obj->Type() == PDF_REAL)
-        return static_cast<PdfReal*>(obj)->value;
-    return 0.0;
+    double w = 0.0;
+    PdfNumberValue(obj, &w);
+    return w;
 }
 
 bool SafeNameByte(unsigned char c)
@@ -124,7 +110,9 @@ int32_t WalkWidths(PdfArray* w, FontInfo* info)
     for (int i = 0; i < w->count && total < FONT_MAX_W_PAIRS; i++) {
         PdfObj* item = w->items[i];
         if (!haveFirst) {
-            haveFirst = NumberValue(item, &first);
+            int cid = 0;
+            haveFirst = PdfIntegerValue(item, &cid) == 0;
+            first = cid;
             continue;
         }
         haveFirst = false;
@@ -141,8 +129,8 @@ int32_t WalkWidths(PdfArray* w, FontInfo* info)
             if (i + 1 >= w->count)
                 break;  // c c_last without its width
             PdfObj* width = w->items[++i];
-            int64_t last = 0;
-            if (!NumberValue(item, &last) || last < first)
+            int last = 0;
+            if (PdfIntegerValue(item, &last) != 0 || last < first)
                 continue;
             take = std::min<int64_t>(last - first + 1, FONT_MAX_RANGE_CIDS);
             take = std::min<int64_t>(take, FONT_MAX_W_PAIRS - total);

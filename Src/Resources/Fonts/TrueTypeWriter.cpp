@@ -1,5 +1,6 @@
 #include "Resources/Fonts/TrueTypeWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -46,26 +47,7 @@ bool IsTag(const TT_Table& r, const char* tag)
     return memcmp(r.tag, tag, 4) == 0;
 }
 
-// Sum of the big-endian 32-bit words of a block whose length is a multiple of 4.
-uint32_t SumWords(const unsigned char* p, size_t n)
-{
-    uint32_t s = 0;
-    for (size_t i = 0; i + 4 <= n; i += 4)
-        s += Be32(p + i);
-    return s;
-}
-
 using Out = SfntOut;
-
-void PowerOfTwoBelow(unsigned n, unsigned* power, unsigned* log2)
-{
-    *power = 1;
-    *log2 = 0;
-    while (*power * 2 <= n) {
-        *power *= 2;
-        (*log2)++;
-    }
-}
 
 const char* StyleOf(unsigned macStyle)
 {
@@ -417,51 +399,30 @@ int TrueTypeWriter::WriteNewOS2Table(FILE* fp, TT_Table* rec)
     // With no converted Macintosh subtable the range is the single code 0 rather than the
     // wrapped 0..0xFFFF that an empty count would give.
     const unsigned last = codeCount ? (unsigned)(firstCode + codeCount - 1) & 0xFFFF : firstCode;
-    Out o;
-    o.u16(3);      // version
-    o.u16(990);    // xAvgCharWidth
-    o.u16(700);    // usWeightClass
-    o.u16(5);      // usWidthClass
-    o.u16(8);      // fsType
-    o.u16(409);    // ySubscriptXSize
-    o.u16(409);    // ySubscriptYSize
-    o.u16(0);      // ySubscriptXOffset
-    o.u16(409);    // ySubscriptYOffset
-    o.u16(409);    // ySuperscriptXSize
-    o.u16(409);    // ySuperscriptYSize
-    o.u16(0);      // ySuperscriptXOffset
-    o.u16(1638);   // ySuperscriptYOffset
-    o.u16(204);    // yStrikeoutSize
-    o.u16(409);    // yStrikeoutPosition
-    o.u16(0);      // sFamilyClass
-    for (int i = 0; i < 10; i++)
-        o.b.push_back(0);  // panose
-    o.u32(1);      // ulUnicodeRange1
-    o.u32(0);
-    o.u32(0);
-    o.u32(0);
-    o.u32(0);      // achVendID
-    o.u16(0);      // fsSelection
-    o.u16(firstCode);
-    o.u16(last);
-    o.u16(1422);   // sTypoAscender
-    o.u16((unsigned)-425 & 0xFFFF);
-    o.u16(200);    // sTypoLineGap
-    o.u16(1422);   // usWinAscent
-    o.u16(425);    // usWinDescent
-    o.u32(0);      // ulCodePageRange1
-    o.u32(0);      // ulCodePageRange2
-    o.u16(880);    // sxHeight
-    o.u16(1672);   // sCapHeight
-    o.u16(0);      // usDefaultChar
-    o.u16(32);     // usBreakChar
-    o.u16(0);      // usMaxContext
-    Put(fp, o.b.data(), o.b.size());
+    SfntOs2 f;
+    f.avgCharWidth = 990;
+    f.weightClass = 700;
+    f.fsType = 8;
+    const unsigned scripts[10] = {409, 409, 0, 409, 409, 409, 0, 1638, 204, 409};
+    std::copy(scripts, scripts + 10, f.scriptsAndStrikeout);
+    f.unicodeRange1 = 1;
+    f.fsSelection = 0;
+    f.firstChar = firstCode;
+    f.lastChar = last;
+    f.typoAscender = 1422;
+    f.typoDescender = -425;
+    f.typoLineGap = 200;
+    f.winAscent = 1422;
+    f.winDescent = 425;
+    f.xHeight = 880;
+    f.capHeight = 1672;
+    const std::vector<unsigned char> os2 = Os2Table(f);
+    Put(fp, os2.data(), os2.size());
 
     memcpy(rec->tag, "OS/2", 4);
     SetBe32(rec->offset, (uint32_t)pos);
-    SetBe32(rec->length, (uint32_t)o.b.size());
-    SetBe32(rec->checkSum, SumWords(o.b.data(), o.b.size()));
+    SetBe32(rec->length, (uint32_t)os2.size());
+    SetBe32(rec->checkSum, SfntChecksum(os2.data(), os2.size()));
     return failed ? -1 : 0;
 }
 
@@ -564,7 +525,7 @@ int TrueTypeWriter::WriteNewFont(const char* path, const char* name)
     SetBe16(head + 6, 16 * power);
     SetBe16(head + 8, log2);
     SetBe16(head + 10, 16 * T - 16 * power);
-    checksum = SumWords(head, 12);
+    checksum = SfntChecksum(head, 12);
     Put(fp, head, 12);
 
     TT_Table os2 = {{'O', 'S', '/', '2'}, {0}, {0}, {0}};
@@ -591,7 +552,7 @@ int TrueTypeWriter::WriteNewFont(const char* path, const char* name)
     dir.insert(dir.end(), records, records + numTables);
     for (const TT_Table& r : dir)
         checksum += Be32(r.checkSum);
-    checksum += SumWords((const unsigned char*)dir.data(), dir.size() * sizeof(TT_Table));
+    checksum += SfntChecksum((const unsigned char*)dir.data(), dir.size() * sizeof(TT_Table));
     if (!failed && fseek(fp, 12, SEEK_SET) != 0)
         failed = true;
     Put(fp, dir.data(), dir.size() * sizeof(TT_Table));

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,17 +46,11 @@ const int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGXFSZ};
 // The job's own folder, removed on every way out once it exists.
 char g_jobDir[PDF_MAX_PATH];
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    remove(path);
-    return 0;
-}
-
 void RemoveJobDir()
 {
     RemoveOnStopFolder(nullptr);
     if (g_jobDir[0])
-        nftw(g_jobDir, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        RemoveFolder(g_jobDir);
     g_jobDir[0] = 0;
 }
 
