@@ -221,6 +221,13 @@ enum {
     // of times, or paints a gradient whose shared pieces fan out, still ends quickly.
     FUNCTION_MAX_WORK = 1 << 26,
 
+    // Steps that each byte of an image's data in the file adds to that budget when the image's
+    // samples are converted through a function (a tint transform, once per pixel that differs
+    // from its neighbour): a large sound image in a spot-colour space is converted whole,
+    // while a small stream inflating to millions of pixels adds next to nothing. The images
+    // together add for no more bytes than the file holds.
+    FUNCTION_WORK_PER_IMAGE_BYTE = 256,
+
     // Stitching functions inside one another, and braces inside one another in a calculator
     // program; deeper structures (and any that refers to itself) are refused.
     FUNCTION_MAX_DEPTH = 16,

@@ -257,10 +257,27 @@ bool FunctionWork::Spend(uint64_t steps)
 {
     if (steps > left) {
         left = 0;
+        refused++;
         return false;
     }
     left -= steps;
     return true;
+}
+
+void FunctionWork::Grant(int64_t bytes, int64_t fileBytes)
+{
+    const int64_t room = fileBytes - grantedBytes;
+    if (bytes > room)
+        bytes = room;
+    if (bytes <= 0)
+        return;
+    grantedBytes += bytes;
+    left += (uint64_t)bytes * FUNCTION_WORK_PER_IMAGE_BYTE;
+}
+
+uint64_t FunctionWork::Allowance() const
+{
+    return FUNCTION_MAX_WORK + (uint64_t)grantedBytes * FUNCTION_WORK_PER_IMAGE_BYTE;
 }
 
 bool FunctionIsLinear(const PdfFunction& f)

@@ -28,13 +28,21 @@ struct PsInstr {
 };
 
 // What evaluating and walking functions may still spend in one conversion: calculator
-// instructions, sample lookups and the pieces the walks visit, FUNCTION_MAX_WORK steps in all.
+// instructions, sample lookups and the pieces the walks visit, FUNCTION_MAX_WORK steps, and
+// more for the images whose samples go through a function.
 // The conversion's page tree holds it and every walk is handed it; once spent, evaluations
 // give their zeros at once and walks stop where they are.
 struct FunctionWork {
     uint64_t left = FUNCTION_MAX_WORK;
+    int64_t grantedBytes = 0;  // image bytes that have added to `left` so far
+    uint64_t refused = 0;      // evaluations and walks refused for want of steps
     // Takes `steps`; false, and nothing left, when they are not there.
     bool Spend(uint64_t steps);
+    // Adds FUNCTION_WORK_PER_IMAGE_BYTE steps for each of the `bytes` an image holds in a file
+    // of `fileBytes`, as far as the images granted before leave room in the file's size.
+    void Grant(int64_t bytes, int64_t fileBytes);
+    // The steps the conversion has had in all: the fixed allowance and what images added.
+    uint64_t Allowance() const;
 };
 
 struct PdfFunction {

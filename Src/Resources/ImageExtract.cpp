@@ -441,6 +441,10 @@ int PdfPageTree::ExtractSingleImage(int objNum)
     PdfObj* csValue = DirectValue(obj, "ColorSpace");
     ColorSpaceRecord* cs = csValue ? GetColorSpace(csValue) : nullptr;
     ImageSpace space = SpaceOf(this, csValue, cs);
+    // Samples converted through a function cost steps for every pixel: the image's own bytes
+    // pay for them.
+    if (space.paint && xref)
+        functionWork.Grant(StoredBytes(objNum), xref->fileBytes);
     int length = Number(this, obj, "Length");
     int width = Number(this, obj, "Width");
     int height = Number(this, obj, "Height");

@@ -462,8 +462,8 @@ TEST(Converter, TemporaryFilesNotWrittenWholeFailTheConversion)
 // Pages that reach a budget keep what they drew and the conversion succeeds; once the package
 // is written, one line per such page names it and the budget as it stood, grown with the
 // bytes the page holds. Here page 2 runs out of tokens (no-ops inflating from a few
-// kilobytes) and page 3 of markup (a form of a thousand paths drawn 300 times); page 1 and
-// page 4 are drawn whole, page 4 after the others.
+// kilobytes), page 3 of markup (a form of a thousand paths drawn 300 times) and page 4 of
+// the conversion's function steps; page 1 and page 5 are drawn whole, page 5 after the others.
 TEST(Converter, PagesDrawnInPartAreNamedOnceThePackageIsWritten)
 {
     auto repeat = [](const std::string& text, int times) {
@@ -480,7 +480,7 @@ TEST(Converter, PagesDrawnInPartAreNamedOnceThePackageIsWritten)
     const std::string draws = repeat("/X Do\n", 300);
     testpdf::PdfBuilder b;
     b.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    b.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 10 0 R] /Count 4 >>");
+    b.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R 12 0 R 10 0 R] /Count 5 >>");
     b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >>");
     b.Stream(4, "", kShapes);
     b.Object(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 6 0 R >>");
@@ -491,6 +491,12 @@ TEST(Converter, PagesDrawnInPartAreNamedOnceThePackageIsWritten)
     b.Stream(9, "/Type /XObject /Subtype /Form /BBox [0 0 200 100]", paths);
     b.Object(10, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 11 0 R >>");
     b.Stream(11, "", kShapes);
+    // Page 4 sets a spot colour through a program of 4095 instructions (4096 steps) once more
+    // than the conversion's function steps allow.
+    b.Object(12, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 13 0 R "
+                 "/Resources << /ColorSpace << /S [/Separation /Spot /DeviceGray 14 0 R] >> >> >>");
+    b.Stream(13, "", "/S cs " + repeat("0.5 sc\n", FUNCTION_MAX_WORK / 4096 + 1) + "0 0 9 9 re f\n");
+    b.Stream(14, "/FunctionType 4 /Domain [0 1] /Range [0 1]", "{ " + repeat("1 add ", 2047) + "dup }");
     b.ClassicXref();
     const long long tokens = PAGE_MAX_CONTENT_TOKENS + PAGE_TOKENS_PER_HELD_BYTE * (long long)noOps.size();
     const long long markup = PAGE_MAX_MARKUP_BYTES +
@@ -499,7 +505,9 @@ TEST(Converter, PagesDrawnInPartAreNamedOnceThePackageIsWritten)
         "Vardex: warning: x.pdf: page 2 is drawn in part: it reached its limit of " +
         std::to_string(tokens) + " content tokens (PAGE_MAX_CONTENT_TOKENS)\n"
         "Vardex: warning: x.pdf: page 3 is drawn in part: it reached its limit of " +
-        std::to_string(markup) + " bytes of markup (PAGE_MAX_MARKUP_BYTES)\n";
+        std::to_string(markup) + " bytes of markup (PAGE_MAX_MARKUP_BYTES)\n"
+        "Vardex: warning: x.pdf: page 4 is drawn in part: it reached its limit of " +
+        std::to_string(FUNCTION_MAX_WORK) + " function steps (FUNCTION_MAX_WORK)\n";
 
     Tree t;
     MakeFile(t.file("x.pdf"), b.Bytes());
@@ -512,7 +520,7 @@ TEST(Converter, PagesDrawnInPartAreNamedOnceThePackageIsWritten)
         EXPECT_TRUE(IsZipPackage(package));
         std::string listing;
         testutil::RunCommand("unzip -l " + Quote(package), &listing);
-        EXPECT_NE(std::string::npos, listing.find("Documents/1/Pages/4.fpage")) << listing;
+        EXPECT_NE(std::string::npos, listing.find("Documents/1/Pages/5.fpage")) << listing;
         // Page 2 drew nothing before its budget ran out; page 3 drew its fill until its markup
         // reached the budget, within one element of it.
         std::string page2, page3;

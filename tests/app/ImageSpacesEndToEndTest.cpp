@@ -8,6 +8,7 @@
 
 #include "HostileDocs.h"
 #include "PdfBuilder.h"
+#include "Pdf/Limits.h"
 #include "Rendering.h"
 #include "TestImages.h"
 #include "TestUtil.h"
@@ -226,4 +227,45 @@ TEST(ImageSpacesEndToEnd, EveryKindLooksLikeThePdfInBothReaders)
             }
         }
     }
+}
+
+// An image in a spot-colour space converts every pixel that differs from its neighbour
+// through the tint transform: one of 250,000 such pixels through a program of 288
+// instructions takes more steps than the conversion's fixed allowance, and the bytes the image
+// holds pay for the rest, so it comes out whole (black to its last row).
+TEST(ImageSpacesEndToEnd, LargeImageThroughATintTransformIsConvertedWhole)
+{
+    if (!testutil::FileExists(kVardex) || !testutil::HaveTool("mutool"))
+        GTEST_SKIP() << "needs the converter and mutool";
+    const int side = 500;
+    const int instructions = 2 * 140 + 8;
+    static_assert((long long)side * side * (instructions + 1) > FUNCTION_MAX_WORK,
+                  "the image needs more steps than the fixed allowance");
+    std::string program = "{ ";
+    for (int i = 0; i < 140; i++)
+        program += "1 add ";
+    program += "pop pop pop pop 0 0 0 1 }";
+    // Noise: no pixel repeats the one before it.
+    std::string samples((size_t)side * side * 4, '\0');
+    unsigned seed = 11;
+    for (size_t i = 0; i < samples.size(); i++) {
+        seed = seed * 1103515245u + 12345u;
+        samples[i] = (char)(i % 4 == 0 ? (i / 4) % 251 : seed >> 16);
+    }
+    const std::string pdf = testpdf::OnePage(
+        "<< /XObject << /Im 5 0 R >> >>", "q 200 0 0 200 0 0 cm /Im Do Q\n",
+        {{5, "/Type /XObject /Subtype /Image /Width 500 /Height 500 /BitsPerComponent 8 "
+             "/ColorSpace [/DeviceN [/A /B /C /D] /DeviceCMYK 6 0 R]", samples, true},
+         {6, "/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]", program, true}});
+
+    testutil::TempDir dir;
+    ASSERT_TRUE(testutil::WriteFile(dir.file("spot.pdf"), pdf));
+    std::string out;
+    ASSERT_EQ(RunCommand("cd " + Quote(dir.path()) + " && mkdir tmp && " + Quote(kVardex) +
+                             " -q -t tmp -o out spot.pdf 2>&1", &out), 0) << out;
+    std::vector<testutil::Raster> pages = testutil::RenderPages(dir.file("out/spot.XPS"), 72, dir.path());
+    ASSERT_EQ(pages.size(), 1u);
+    for (int y = 5; y < 200; y += 10)
+        for (int x : {5, 100, 194})
+            EXPECT_TRUE(pages[0].at(x, y)) << x << "," << y;
 }

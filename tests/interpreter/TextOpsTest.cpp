@@ -459,6 +459,27 @@ TEST(TextOps, GlyphRuns)
     }
 }
 
+// A run names no glyph past its font's: the CIDFont's program here holds glyphs 0 to 36 (or
+// none), and a CID mapped past them gives its advance to the glyph before it, or to the run's
+// start.
+TEST(TextOps, GlyphsPastTheFontAreNeverNamed)
+{
+    const struct {
+        int glyphs;
+        const char* show;
+        const char* log;
+    } cases[] = {
+        {37, "<002400250026> Tj", "Run glyphs CID016.ttf 10 [1 0 0 1 0 0] 36:2200"},
+        {37, "<00260024> Tj", "Run glyphs CID016.ttf 10 [1 0 0 1 9 0] 36:600"},
+        {0, "<00240025> Tj", ""},
+    };
+    for (const auto& c : cases) {
+        TextDoc doc;
+        static_cast<FontInfo*>(doc.xref->entries[16].resData)->numGlyphs = c.glyphs;
+        EXPECT_EQ(c.log, doc.Show({std::string("BT /T0 10 Tf ") + c.show + " ET"})) << c.show;
+    }
+}
+
 TEST(TextOps, Type3GlyphProcedures)
 {
     const std::string square = "M 0 0 L 750 0 L 750 750 L 0 750 Z";

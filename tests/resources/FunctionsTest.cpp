@@ -509,6 +509,17 @@ TEST(Functions, EvaluationBudget)
     EXPECT_EQ(big.work()->left, 0u);
     // Another document starts with a budget of its own.
     EXPECT_EQ(EvalFunction(*d.Load(10), &in, &out, d.work()), 1);
+
+    // Images add steps for their bytes, together never for more bytes than the file holds.
+    FunctionWork images;
+    images.left = 0;
+    images.Grant(600, 1000);
+    EXPECT_EQ(images.left, 600u * FUNCTION_WORK_PER_IMAGE_BYTE);
+    images.Grant(600, 1000);
+    EXPECT_EQ(images.left, 1000u * FUNCTION_WORK_PER_IMAGE_BYTE);
+    images.Grant(1, 1000);
+    images.Grant(-5, 1000);
+    EXPECT_EQ(images.left, 1000u * FUNCTION_WORK_PER_IMAGE_BYTE);
 }
 
 TEST(Functions, ColourSpacesNestOnlySoDeep)

@@ -47,6 +47,12 @@ std::string Repeat(const std::string& text, size_t times)
     return out;
 }
 
+// A blue square in the top right corner of a 200-point page, painted before anything hostile
+// runs and reached by nothing the page does after, and a pixel it inks: a page that stops at
+// one of its budgets keeps it.
+const std::string kCornerSquare = "0 0 1 rg 150 150 40 40 re f 0 g\n";
+const std::vector<std::pair<int, int>> kCornerSquareInk = {{170, 30}};
+
 // Each section holds the rows of one kind of fault; keep a row with its kind.
 
 // Cross-reference data, object parsing and memory, dictionaries, the page tree.
@@ -450,8 +456,9 @@ void PageWork(std::vector<HostileDoc>* docs)
             more.push_back({5 + k, "/Type /XObject /Subtype /Form /BBox [0 0 200 200] " + res,
                             "0 0 1 1 re f /X Do /Y Do", true});
         }
-        return OnePage("<< /XObject << /X 5 0 R >> >>", "/X Do", more);
+        return OnePage("<< /XObject << /X 5 0 R >> >>", kCornerSquare + "/X Do", more);
     }, 0});
+    docs->back().drawnBefore = kCornerSquareInk;
     docs->push_back({"tiling-cells-fan-out", [] {
         // Eight levels of cells (the tiling depth cap), each painting the next four times.
         std::vector<ExtraObject> more;
@@ -481,8 +488,9 @@ void PageWork(std::vector<HostileDoc>* docs)
             std::string show = k + 1 < levels ? "BT /F 1000 Tf (aa) Tj ET " : "";
             more.push_back({proc, "", "1000 0 d0 0 0 100 100 re f " + show, true});
         }
-        return OnePage("<< /Font << /F 5 0 R >> >>", "BT /F 12 Tf 10 10 Td (aa) Tj ET", more);
+        return OnePage("<< /Font << /F 5 0 R >> >>", kCornerSquare + "BT /F 12 Tf 10 10 Td (aa) Tj ET", more);
     }, 0});
+    docs->back().drawnBefore = kCornerSquareInk;
     docs->push_back({"forms-and-glyphs-fan-out", [] {
         // Forms and Type 3 glyphs taking turns: form k draws glyph font k twice, whose glyph
         // draws form k + 1 twice.
@@ -500,8 +508,9 @@ void PageWork(std::vector<HostileDoc>* docs)
             std::string draw = k + 1 < levels ? "/X Do /X Do" : "";
             more.push_back({proc, "", "1000 0 d0 " + draw, true});
         }
-        return OnePage("<< /XObject << /X 5 0 R >> >>", "/X Do", more);
+        return OnePage("<< /XObject << /X 5 0 R >> >>", kCornerSquare + "/X Do", more);
     }, 0});
+    docs->back().drawnBefore = kCornerSquareInk;
     docs->push_back({"form-of-many-paths-drawn-often", [] {
         // A form of a thousand paths drawn by a content stream that inflates to 100,000 Do.
         std::string paths, calls;
@@ -524,7 +533,7 @@ void PageWork(std::vector<HostileDoc>* docs)
         std::string unit;
         for (int i = 0; i < 100; i++)
             unit += std::to_string(i) + " " + std::to_string(i) + " 50 50 re f\n";
-        std::string content;
+        std::string content = kCornerSquare;
         content.reserve(unit.size() * 30000);
         for (int i = 0; i < 30000; i++)
             content += unit;
@@ -536,9 +545,10 @@ void PageWork(std::vector<HostileDoc>* docs)
         b.ClassicXref();
         return b.Bytes();
     }, 0});
+    docs->back().drawnBefore = kCornerSquareInk;
     docs->push_back({"content-of-no-op-operators", [] {
         // 12 million operators that draw nothing, inflating from a few kilobytes.
-        std::string content;
+        std::string content = kCornerSquare;
         content.reserve(24u * 1000 * 1000);
         for (int i = 0; i < 12 * 1000 * 1000; i++)
             content += "n\n";
@@ -550,6 +560,7 @@ void PageWork(std::vector<HostileDoc>* docs)
         b.ClassicXref();
         return b.Bytes();
     }, 0});
+    docs->back().drawnBefore = kCornerSquareInk;
 
     // Clips open at once far past what readers nest: rectangles (merged once the page is as
     // deep as it may go), other shapes (left out there), inside q and without, in forms.
@@ -1006,7 +1017,7 @@ void Functions(std::vector<HostileDoc>* docs)
     add("function-program-run-often", [=] {
         std::string prog = "{ ";
         prog += Repeat("1 add 1 sub ", 2040);
-        std::string content;
+        std::string content = kCornerSquare;
         for (int i = 0; i < 100000; i++)
             content += i % 2 ? "/S cs 0.25 sc\n" : "0.75 sc\n";
         content += "10 10 80 80 re f\n";
@@ -1014,6 +1025,7 @@ void Functions(std::vector<HostileDoc>* docs)
                        {{5, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]", prog + "dup dup }", true},
                         shading});
     });
+    docs->back().drawnBefore = kCornerSquareInk;
 }
 
 // Stitching functions that share their parts, as the gradient of an axial shading and as
@@ -1181,7 +1193,9 @@ void CanvasesInBulk(std::vector<HostileDoc>* docs)
     // Clips of 200 rectangles each, 20,000 of them, most past the nesting limit: none that is
     // left out keeps its path.
     docs->push_back({"clips-20000-of-long-paths-no-q",
-                     [=] { return page(Repeat(Repeat("0 0 200 200 re ", 200) + "W n\n", 20000)); }, 0});
+                     [=] { return page(kCornerSquare + Repeat(Repeat("0 0 200 200 re ", 200) + "W n\n", 20000)); },
+                     0});
+    docs->back().drawnBefore = kCornerSquareInk;
 
     const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 200 200] ";
     // A mask of 2,000 paths under 200,000 fills.
@@ -1191,11 +1205,12 @@ void CanvasesInBulk(std::vector<HostileDoc>* docs)
         b.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << "
                     "/ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> >> >> >> "
                     "/Contents 4 0 R >>");
-        b.Stream(4, "/Filter /FlateDecode", Deflate("/M gs " + Repeat("0 0 1 1 re f\n", 200000)));
+        b.Stream(4, "/Filter /FlateDecode", Deflate(kCornerSquare + "/M gs " + Repeat("0 0 1 1 re f\n", 200000)));
         b.Stream(5, form + "/Filter /FlateDecode", Deflate(Repeat("1 g 0 0 9 9 re f\n", 2000)));
         b.ClassicXref();
         return b.Bytes();
     }, 0});
+    docs->back().drawnBefore = kCornerSquareInk;
     // Masks inside masks: the form of mask k paints twice under mask k + 1.
     docs->push_back({"soft-masks-inside-soft-masks-fan-out", [=] {
         const int levels = 40;

@@ -117,8 +117,10 @@ bool WriteFailed(const char* input, PdfPageTree* pages)
 }
 
 // The line for a page that ran out of one of its budgets ("" for a page drawn whole): the
-// page keeps what it drew, and the conversion goes on.
-std::string BudgetWarning(const char* input, int page, const PageWork& work)
+// page keeps what it drew, and the conversion goes on. `functions` is the conversion's budget
+// of function steps when the page found it spent (its colours and gradients past that are
+// drawn without their functions), 0 when it did not.
+std::string BudgetWarning(const char* input, int page, const PageWork& work, uint64_t functions)
 {
     static const struct {
         PageBudget budget;
@@ -137,6 +139,14 @@ std::string BudgetWarning(const char* input, int page, const PageWork& work)
                  "Vardex: warning: %s: page %d is drawn in part: it reached its limit of %lld "
                  "%s (%s)\n",
                  input, page + 1, work.Budget(b.budget), b.what, b.limit);
+        return line;
+    }
+    if (functions > 0) {
+        char line[PDF_MAX_PATH + 160];
+        snprintf(line, sizeof line,
+                 "Vardex: warning: %s: page %d is drawn in part: it reached its limit of %llu "
+                 "function steps (FUNCTION_MAX_WORK)\n",
+                 input, page + 1, (unsigned long long)functions);
         return line;
     }
     return "";
@@ -344,11 +354,14 @@ int Larkspan::Convert(char* input, char* output)
         }
         PdfObj* resources = PageResources(pages, page);
         parser->owner = pages->pageDict[page];
+        const uint64_t refused = pages->functionWork.refused;
         ScanContents(parser, doc.xref, pages, page, resources, scanBuf);
         RemoveObj(resources);
         parser->RunAllClips();
         int ended = renderer.EndPage();
-        warnings += BudgetWarning(input, page, parser->ownWork);
+        const bool functionsSpent = pages->functionWork.refused != refused;
+        warnings += BudgetWarning(input, page, parser->ownWork,
+                                  functionsSpent ? pages->functionWork.Allowance() : 0);
         delete parser;
         if (ended != 0) {
             Reason(input, "cannot write page %d", page + 1);
