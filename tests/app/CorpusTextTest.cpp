@@ -278,10 +278,7 @@ std::string CaseName(const testing::TestParamInfo<CorpusFile>& info)
     std::string name = info.param.file;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0)
         name.resize(name.size() - 4);
-    for (char& ch : name)
-        if (!isalnum((unsigned char)ch))
-            ch = '_';
-    return name;
+    return testutil::CaseName(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextConversion, CorpusTextStaysVisible, testing::ValuesIn(FilesWithText()), CaseName);

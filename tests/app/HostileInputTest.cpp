@@ -138,22 +138,10 @@ TEST_P(Hostile, EndsSoundlyWithinBounds)
 std::string RowName(const ::testing::TestParamInfo<size_t>& info)
 {
     static const std::vector<testpdf::HostileDoc> docs = testpdf::HostileDocs();
-    std::string name = docs[info.param].name;
-    for (char& c : name)
-        if (!isalnum((unsigned char)c))
-            c = '_';
-    return name;
+    return testutil::CaseName(docs[info.param].name);
 }
 
-std::vector<size_t> Rows()
-{
-    std::vector<size_t> rows;
-    for (size_t i = 0; i < testpdf::HostileDocs().size(); i++)
-        rows.push_back(i);
-    return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(Docs, Hostile, ::testing::ValuesIn(Rows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Docs, Hostile, ::testing::ValuesIn(testutil::RowIndices(testpdf::HostileDocs().size())), RowName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Hostile);
 
 }  // namespace

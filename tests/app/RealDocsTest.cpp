@@ -128,22 +128,10 @@ TEST_P(RealDocRow, ConvertsAndLooksLikeThePdf)
 std::string RowName(const ::testing::TestParamInfo<size_t>& info)
 {
     static const std::vector<testpdf::RealDoc> rows = testpdf::RealDocs();
-    std::string name = rows[info.param].name;
-    for (char& c : name)
-        if (!isalnum((unsigned char)c))
-            c = '_';
-    return name;
+    return testutil::CaseName(rows[info.param].name);
 }
 
-std::vector<size_t> Rows()
-{
-    std::vector<size_t> rows;
-    for (size_t i = 0; i < testpdf::RealDocs().size(); i++)
-        rows.push_back(i);
-    return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(Docs, RealDocRow, ::testing::ValuesIn(Rows()), RowName);
+INSTANTIATE_TEST_SUITE_P(Docs, RealDocRow, ::testing::ValuesIn(testutil::RowIndices(testpdf::RealDocs().size())), RowName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealDocRow);
 
 }  // namespace

@@ -2,6 +2,14 @@
 
 namespace testpdf {
 
+RealDoc Row(const std::string& name, std::function<std::string()> make)
+{
+    RealDoc row;
+    row.name = name;
+    row.make = std::move(make);
+    return row;
+}
+
 std::vector<RealDoc> RealDocs()
 {
     std::vector<RealDoc> rows;

@@ -26,6 +26,9 @@ struct RealDoc {
     std::function<std::string()> reference;
 };
 
+// A row that converts with status 0 and is held page by page to the PDF's rendering.
+RealDoc Row(const std::string& name, std::function<std::string()> make);
+
 // Every row, section by section.
 std::vector<RealDoc> RealDocs();
 

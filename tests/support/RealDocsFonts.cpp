@@ -20,14 +20,6 @@ ExtraObject BoxDescriptor(int num, const std::string& name, const std::string& f
             ""};
 }
 
-RealDoc Row(const std::string& name, std::function<std::string()> make)
-{
-    RealDoc row;
-    row.name = name;
-    row.make = std::move(make);
-    return row;
-}
-
 }  // namespace
 
 void FontCases(std::vector<RealDoc>* rows)

@@ -10,14 +10,6 @@ namespace {
 
 const char* const kForm = "/Type /XObject /Subtype /Form ";
 
-RealDoc Row(const std::string& name, std::function<std::string()> make)
-{
-    RealDoc row;
-    row.name = name;
-    row.make = std::move(make);
-    return row;
-}
-
 }  // namespace
 
 void FormsAndGroups(std::vector<RealDoc>* rows)

@@ -107,14 +107,6 @@ std::string FourImages(const std::string& a, const std::string& b,
     return OnePage("<< /XObject << " + xobjects + ">> >>", TwoByTwo(a.c_str(), b.c_str()), more);
 }
 
-RealDoc Row(const std::string& name, std::function<std::string()> make)
-{
-    RealDoc row;
-    row.name = name;
-    row.make = std::move(make);
-    return row;
-}
-
 // Lab colours as a palette of the Lab space would hold them (L, a + 128, b + 128 under the
 // ranges -128..127): blocks of 5 pixels of slowly changing colours, inside the sRGB gamut,
 // and the last block of each row and column white.

@@ -126,9 +126,7 @@ std::string DamagedOlderSection()
 
 RealDoc Row(const char* name, std::function<std::string()> make, int status, const char* message)
 {
-    RealDoc doc;
-    doc.name = name;
-    doc.make = make;
+    RealDoc doc = testpdf::Row(name, std::move(make));
     doc.status = status;
     doc.message = message;
     return doc;

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -161,6 +162,22 @@ std::string DiskFullAfter(long kib)
 {
     // An ignored signal stays ignored across exec; bash counts ulimit -f in KiB.
     return "trap '' XFSZ; ulimit -f " + std::to_string(kib) + "; ";
+}
+
+std::string CaseName(std::string name)
+{
+    for (char& c : name)
+        if (!isalnum((unsigned char)c))
+            c = '_';
+    return name;
+}
+
+std::vector<size_t> RowIndices(size_t count)
+{
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < count; i++)
+        rows.push_back(i);
+    return rows;
 }
 
 }  // namespace testutil

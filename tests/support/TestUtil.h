@@ -62,6 +62,11 @@ int RunCommand(const std::string& command, std::string* out = nullptr);
 // True when a program of that name is on PATH.
 bool HaveTool(const std::string& name);
 
+// A name as a parameterised test's name: every byte but letters and digits becomes '_'.
+std::string CaseName(std::string name);
+// 0 .. count-1, the parameters of a table's rows.
+std::vector<size_t> RowIndices(size_t count);
+
 }  // namespace testutil
 
 #endif
