@@ -440,13 +440,9 @@ int PdfPageTree::DecodeFiltersTo(FILE* fp, PdfObj* filter, int length, const Dec
     bool raw = !filter || (filter->Type() == PDF_NAME && (!static_cast<PdfName*>(filter)->str ||
                                                          !*static_cast<PdfName*>(filter)->str));
     if (!raw) {
-        PdfObj* one[1] = {filter};
-        PdfObj** items = one;
-        int count = 1;
-        if (filter->Type() == PDF_ARRAY) {
-            items = static_cast<PdfArray*>(filter)->items;
-            count = static_cast<PdfArray*>(filter)->count;
-        }
+        PdfObj* one;
+        PdfObj** items;
+        int count = PdfItemsOf(filter, &one, &items);
         // An empty filter array applies no stage, so nothing reaches the sink.
         if (count <= 0)
             chain.Add(Chain::NOTHING);
@@ -750,13 +746,9 @@ bool Predicted(PdfXref* xref, PdfObj* parms)
         parms = parsed;
     }
     bool predicted = false;
-    PdfObj* one[1] = {parms};
-    PdfObj** list = one;
-    int count = parms ? 1 : 0;
-    if (parms && parms->Type() == PDF_ARRAY) {
-        list = static_cast<PdfArray*>(parms)->items;
-        count = static_cast<PdfArray*>(parms)->count;
-    }
+    PdfObj* one;
+    PdfObj** list;
+    int count = PdfItemsOf(parms, &one, &list);
     for (int i = 0; i < count && !predicted; i++) {
         PdfObj* item = list[i];
         PdfObj* itemParsed = nullptr;

@@ -358,6 +358,18 @@ int PdfIntegerValue(PdfObj* obj, int* out)
     return 0;
 }
 
+int PdfItemsOf(PdfObj* obj, PdfObj** one, PdfObj*** items)
+{
+    *one = obj;
+    *items = one;
+    if (!obj)
+        return 0;
+    if (obj->Type() != PDF_ARRAY)
+        return 1;
+    *items = static_cast<PdfArray*>(obj)->items;
+    return static_cast<PdfArray*>(obj)->count;
+}
+
 PdfObj* PdfObj::Dup()
 {
     switch (type) {

@@ -169,4 +169,8 @@ int PdfNumberValue(PdfObj* obj, double* out);
 // The same where an integer is wanted: integers as they are, reals through PdfRealToInt.
 int PdfIntegerValue(PdfObj* obj, int* out);
 
+// An entry that holds one object or an array of them (Filter, DecodeParms): *items points at
+// the array's items, or at `one`, which is set to `obj`. Returns how many there are (0 for null).
+int PdfItemsOf(PdfObj* obj, PdfObj** one, PdfObj*** items);
+
 #endif

@@ -159,13 +159,9 @@ bool FiltersKnown(PdfXref* xref, PdfObj* filter)
 {
     if (!filter)
         return true;
-    PdfObj* items[1] = {filter};
-    PdfObj** list = items;
-    int count = 1;
-    if (filter->Type() == PDF_ARRAY) {
-        list = static_cast<PdfArray*>(filter)->items;
-        count = static_cast<PdfArray*>(filter)->count;
-    }
+    PdfObj* one;
+    PdfObj** list;
+    int count = PdfItemsOf(filter, &one, &list);
     for (int i = 0; i < count; i++) {
         PdfObj* item = list[i];
         PdfObj* parsed = nullptr;
