@@ -246,6 +246,10 @@ int PdfLexicon(FILE* fp, char* buf, int size, int* len)
         *len = (int)strlen(buf);
     static const char* const keywords[] = {"R", "true", "false", "null", "obj", "endobj",
                                            "stream", "endstream", "xref", "trailer", "startxref"};
+    // Content operators (Tj, TJ, Td, re, ...) are most of the words read: one look at the
+    // first letter passes over them without comparing them with each keyword.
+    if (buf[0] == 0 || !strchr("Rtfnoesx", buf[0]))
+        return TOK_KEYWORD;
     for (int k = 0; k < (int)(sizeof keywords / sizeof keywords[0]); k++)
         if (strcmp(buf, keywords[k]) == 0)
             return TOK_R + k;

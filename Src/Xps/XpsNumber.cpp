@@ -149,6 +149,13 @@ size_t TenthsNumber(double v, char* out)
 
 size_t FormatXpsNumber(double v, char* out)
 {
+    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers: glyph indices,
+    // most matrix entries and sizes. Zero (and its sign) and what is no number go on below.
+    if (v > -1e6 && v < 1e6) {
+        const long long whole = (long long)v;
+        if (whole != 0 && (double)whole == v)
+            return FormatXpsInteger(whole, out);
+    }
     if (!std::isfinite(v))
         v = 0;
     if (v == 0) {
@@ -170,16 +177,25 @@ size_t FormatXpsNumber(double v, char* out)
 
 size_t FormatXpsUnsigned(unsigned long long v, char* out)
 {
+    // Two digits a step, from the last.
     char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + v % 10);
-        v /= 10;
-    } while (v);
-    for (int i = 0; i < n; i++)
-        out[i] = digits[n - 1 - i];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    while (v >= 100) {
+        p -= 2;
+        memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        memcpy(p, kDigitPairs + 2 * v, 2);
+    } else {
+        *--p = (char)('0' + v);
+    }
+    const size_t n = (size_t)(end - p);
+    memcpy(out, p, n);
     out[n] = 0;
-    return (size_t)n;
+    return n;
 }
 
 size_t FormatXpsInteger(long long v, char* out)

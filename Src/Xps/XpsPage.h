@@ -6,6 +6,7 @@
 #define VARDEX_XPS_XPSPAGE_H
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -174,8 +175,15 @@ protected:
     // appends text as it stands, PutNumber a number as XpsNumber writes it.
     void Out(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Out(const std::string& text);
-    void Put(const char* text, size_t length);
-    void Put(const char* text);
+    // Put is inline: the glyph-run writer puts a dozen pieces for every glyph.
+    void Put(const char* text, size_t length)
+    {
+        if (!out)
+            return;
+        markup.Append(text, length);
+        markupBytes += length;
+    }
+    void Put(const char* text) { Put(text, strlen(text)); }
     void PutNumber(double v);
 
 private:
@@ -192,6 +200,9 @@ private:
     // The brush of one side's pattern inside a property element named `element`; black
     // when the pattern cannot be had, nothing when it gives no brush.
     int PatternBrush(GState* gs, bool stroke, const char* element);
+    // The solid brush of one side's colour inside a property element named `element`; false,
+    // with nothing written, when the side's colour kind has none.
+    bool PutSolidBrush(GState* gs, bool stroke, const char* element);
     void TileBrush(TilePatternInfo* tile, const char* element);
     // One run of the cell's content, closing the clips it leaves open.
     void TileCell(TilePatternInfo* tile);
