@@ -220,11 +220,21 @@ int XpsPage::ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize,
         Put("\" \n");
     }
 
-    // Each glyph's entry is put together here and appended whole. Advances are written in
-    // hundredths of the em.
-    char entry[3 * XPS_NUMBER_CHARS];
+    // The entries are put together in a block and appended a block at a time. Advances are
+    // written in hundredths of the em.
+    enum { ENTRY_CHARS = 3 * XPS_NUMBER_CHARS };
+    char block[32 * ENTRY_CHARS];
+    size_t used = 0;
+    auto room = [&]() {
+        if (used + ENTRY_CHARS > sizeof block) {
+            Put(block, used);
+            used = 0;
+        }
+        return block + used;
+    };
     Put(" Indices=\"");
     for (int i = 0; glyphs[2 * i] != 0.0; i++) {
+        char* entry = room();
         size_t n = 0;
         if (i > 0)
             entry[n++] = ';';
@@ -235,10 +245,13 @@ int XpsPage::ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize,
             n += FormatXpsUnsigned(glyphIndices[i], entry + n);
         entry[n++] = ',';
         n += FormatXpsNumber(glyphs[2 * i + 1] / 10, entry + n);
-        Put(entry, n);
+        used += n;
     }
+    Put(block, used);
+    used = 0;
     Put("\"\n UnicodeString=\"");
     for (int i = 0; text && glyphs[2 * i] != 0.0; i++) {
+        char* entry = room();
         double code = glyphs[2 * i];
         size_t n = 0;
         if (i == 0 && code == '{') {
@@ -248,8 +261,9 @@ int XpsPage::ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize,
         }
         // A code that cannot stand as a character shows the replacement character.
         n += FormatXpsCharRef(ReferenceAllowed(code) ? (unsigned long)code : 0xFFFDul, entry + n);
-        Put(entry, n);
+        used += n;
     }
+    Put(block, used);
     Put("\" >\n");
     SetFill(gs, true);
     Put("</Glyphs>\n");

@@ -177,10 +177,17 @@ size_t FormatXpsNumber(double v, char* out)
 
 size_t FormatXpsUnsigned(unsigned long long v, char* out)
 {
-    // Two digits a step, from the last.
-    char digits[24];
-    char* const end = digits + sizeof digits;
-    char* p = end;
+    // The digits are counted first and then written in place, two a step from the last.
+    static const unsigned long long kTens[] = {
+        10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+        1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+        100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+        100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+    size_t n = 1;
+    while (n < 20 && v >= kTens[n - 1])
+        n++;
+    char* p = out + n;
+    *p = 0;
     while (v >= 100) {
         p -= 2;
         memcpy(p, kDigitPairs + 2 * (v % 100), 2);
@@ -192,9 +199,6 @@ size_t FormatXpsUnsigned(unsigned long long v, char* out)
     } else {
         *--p = (char)('0' + v);
     }
-    const size_t n = (size_t)(end - p);
-    memcpy(out, p, n);
-    out[n] = 0;
     return n;
 }
 
