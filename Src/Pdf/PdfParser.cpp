@@ -11,7 +11,7 @@
 #include "Pdf/PdfObj.h"
 #include "Pdf/PdfXref.h"
 
-static bool IsWhite(int c)
+static constexpr bool IsWhite(int c)
 {
     return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
@@ -132,18 +132,35 @@ static int LiteralString(FILE* fp, char* buf, int size)
     return n;
 }
 
+// What a byte is inside a hexadecimal string: its digit value, white space, or neither (the
+// closing '>' among them). Text shown in CID fonts is mostly such strings, four digits a glyph.
+const int HEX_WHITE = 16, HEX_OTHER = 17;
+struct HexClasses {
+    unsigned char of[256];
+    constexpr HexClasses() : of()
+    {
+        for (int c = 0; c < 256; c++)
+            of[c] = (unsigned char)(IsWhite(c)             ? HEX_WHITE
+                                    : c >= '0' && c <= '9' ? c - '0'
+                                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                           : HEX_OTHER);
+    }
+};
+static constexpr HexClasses kHexClasses;
+
 static int HexString(FILE* fp, char* buf, int size)
 {
     int n = 0;
     int high = -1;
     while (n < size) {
         int c = pdfreadbyte(fp);
-        if (c < 0 || c == '>')
+        if (c < 0)
             break;
-        if (IsWhite(c))
+        const int v = kHexClasses.of[c];
+        if (v == HEX_WHITE)
             continue;
-        int v = HexValue(c);
-        if (v < 0)
+        if (v == HEX_OTHER)
             break;
         if (high < 0) {
             high = v;

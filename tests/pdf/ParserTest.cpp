@@ -111,6 +111,9 @@ TEST(Lexer, Strings)
         {"<414>", "A@"},
         {"<4\n1>", "A"},
         {"<41x42>", "A"},
+        {"<aB\tcD>", "\xab\xcd"},
+        {std::string("<41\0" "42>", 7), "AB"},  // NUL is white space
+        {"<4G1>", "@"},
         {"<>", ""},
         {"<61", "a"},
         {"(ab", std::string("ab") + std::string(6, '\xff')},  // unclosed: 255 fill
