@@ -38,12 +38,16 @@ unsigned ColourByte(double c)
 std::string HexColour(std::initializer_list<unsigned> bytes)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::string text(1, '#');
+    char text[1 + 2 * 4];
+    size_t n = 0;
+    text[n++] = '#';
     for (unsigned b : bytes) {
-        text += kDigits[(b >> 4) & 15];
-        text += kDigits[b & 15];
+        if (n + 2 > sizeof text)
+            break;
+        text[n++] = kDigits[(b >> 4) & 15];
+        text[n++] = kDigits[b & 15];
     }
-    return text;
+    return std::string(text, n);
 }
 
 std::string RgbColour(double r, double g, double b)
