@@ -1,6 +1,5 @@
 #include "Pdf/PdfParser.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -61,17 +60,26 @@ void lexname(FILE* fp, char* buf, int size)
     buf[w] = 0;
 }
 
+// As strtol reads base 10 (leading white space, one sign, the digits up to the first other
+// byte), clamped to int: a content stream holds hundreds of thousands of integers.
 int lexint(const char* text)
 {
     if (!text)
         return 0;
-    errno = 0;
-    long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return (int)v;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        text++;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    // Past this the value is clamped whatever digits follow.
+    const long long limit = (long long)INT_MAX + 1;
+    long long v = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (v <= limit)
+            v = v * 10 + (*text - '0');
+    if (negative)
+        return v >= limit ? INT_MIN : (int)-v;
+    return v > INT_MAX ? INT_MAX : (int)v;
 }
 
 double lexreal(const char* text)
