@@ -186,6 +186,51 @@ protected:
     void Put(const char* text) { Put(text, strlen(text)); }
     void PutNumber(double v);
 
+    // Short pieces of one page's markup gathered in a block and put a block at a time, the
+    // rest put when it goes out of scope: the glyph writers have a dozen pieces for every
+    // glyph. Nothing else may be put to the page while one holds pieces.
+    class MarkupBlock {
+    public:
+        explicit MarkupBlock(XpsPage* page) : page_(page) {}
+        ~MarkupBlock() { Flush(); }
+        MarkupBlock(const MarkupBlock&) = delete;
+        MarkupBlock& operator=(const MarkupBlock&) = delete;
+
+        void Add(const char* text, size_t length)
+        {
+            if (used_ + length > sizeof block_) {
+                Flush();
+                if (length > sizeof block_) {
+                    page_->Put(text, length);
+                    return;
+                }
+            }
+            memcpy(block_ + used_, text, length);
+            used_ += length;
+        }
+        void Add(const char* text) { Add(text, strlen(text)); }
+        // At least `length` (at most the block's size) bytes to write into, then Used.
+        char* Room(size_t length)
+        {
+            if (used_ + length > sizeof block_)
+                Flush();
+            return block_ + used_;
+        }
+        void Used(size_t length) { used_ += length; }
+        void Number(double v) { Used(FormatXpsNumber(v, Room(XPS_NUMBER_CHARS))); }
+        void Flush()
+        {
+            if (used_)
+                page_->Put(block_, used_);
+            used_ = 0;
+        }
+
+    private:
+        XpsPage* const page_;
+        char block_[4096];
+        size_t used_ = 0;
+    };
+
 private:
     void StrokeAttributes(GState* gs, bool dashes);
     void OpenFilledPath(GState* gs, FillRule rule, const std::string& data);
