@@ -123,15 +123,18 @@ void ContentParser::Push(PdfObj* obj)
         return;
     }
     operands[operandCount++] = obj;
+    if (operandSlots < operandCount)
+        operandSlots = operandCount;
 }
 
 void ContentParser::ClearOperands()
 {
     // Every slot is cleared, so no handler can reach an operand of an earlier operator.
-    for (int i = 0; i < CP_MAX_OPERANDS; i++) {
+    for (int i = 0; i < operandSlots; i++) {
         delete operands[i];
         operands[i] = nullptr;
     }
+    operandSlots = 0;
     operandCount = 0;
 }
 

@@ -194,6 +194,9 @@ public:
     PdfObj* operands[CP_MAX_OPERANDS]; // element 0 is an operator's first operand
     FILE* stream;                      // the stream being scanned
     int operandCount;                  // carries over between the streams of one page
+    // Slots below this one may hold an operand; every slot from it on is null. Push is the
+    // only writer of the slots, so ClearOperands need not walk the whole stack each operator.
+    int operandSlots = 0;
     int pageIndex;                     // 0-based
     int inlineImageCount;
     GState** savedStates;              // CP_MAX_DEPTH slots: the q stack

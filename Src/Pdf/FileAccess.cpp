@@ -221,33 +221,6 @@ int pdfwrite(FILE* fp, const void* buf, int n)
     return put > 0 ? (int)put : -1;
 }
 
-// The lexers read a byte at a time, millions a document: out of the stream's buffer, which
-// the C library fills a block at a time, without taking the stream's lock for each (the
-// program reads every stream from one thread), and a peek looks into that buffer rather than
-// reading the byte and pushing it back.
-int pdfreadbyte(FILE* fp)
-{
-    if (!fp)
-        return -1;
-    int c = getc_unlocked(fp);
-    return c == EOF ? -1 : c;
-}
-
-int pdfpeekbyte(FILE* fp)
-{
-    if (!fp)
-        return -1;
-#ifdef __GLIBC__
-    if (fp->_IO_read_ptr < fp->_IO_read_end)
-        return (unsigned char)*fp->_IO_read_ptr;
-#endif
-    int c = getc_unlocked(fp);
-    if (c == EOF)
-        return -1;
-    ungetc(c, fp);
-    return c;
-}
-
 int pdfreadline(FILE* fp, char* buf, int size)
 {
     if (!buf || size <= 0)
@@ -287,16 +260,21 @@ int GetFileNameFromPath(const char* path, char* dst, bool noExt)
     if (!path || !dst)
         return -1;
 
-    // Find where the last component starts, within the first PDF_MAX_PATH characters.
+    // Find where the last component starts, within the first PDF_MAX_PATH characters: from
+    // the end back, since the glyph-run writer asks for it at every run.
     size_t start = 0;
-    for (size_t i = 0; i < PDF_MAX_PATH && path[i]; i++) {
+    for (size_t i = strnlen(path, PDF_MAX_PATH); i-- > 0;) {
         if (path[i] == '\\') {
             start = i + 1;
-        } else if (path[i] == '/') {
+            break;
+        }
+        if (path[i] == '/') {
             bool slashBefore = i > 0 && path[i - 1] == '/';
             bool slashAfter = path[i + 1] == '/';
-            if (!slashBefore && !slashAfter)
+            if (!slashBefore && !slashAfter) {
                 start = i + 1;
+                break;
+            }
         }
     }
 

@@ -25,8 +25,33 @@ int pdfseek(FILE* fp, int offset, int whence);
 int pdftell(FILE* fp);
 int pdfread(FILE* fp, void* buf, int n);
 int pdfwrite(FILE* fp, const void* buf, int n);
-int pdfreadbyte(FILE* fp);
-int pdfpeekbyte(FILE* fp);
+// The lexers read a byte at a time, millions a document: out of the stream's buffer, which
+// the C library fills a block at a time, without taking the stream's lock for each (the
+// program reads every stream from one thread), and a peek looks into that buffer rather than
+// reading the byte and pushing it back. Both are inline: a call per byte costs more than the
+// read. -1 at the end of the stream or for a null stream.
+inline int pdfreadbyte(FILE* fp)
+{
+    if (!fp)
+        return -1;
+    int c = getc_unlocked(fp);
+    return c == EOF ? -1 : c;
+}
+
+inline int pdfpeekbyte(FILE* fp)
+{
+    if (!fp)
+        return -1;
+#ifdef __GLIBC__
+    if (fp->_IO_read_ptr < fp->_IO_read_end)
+        return (unsigned char)*fp->_IO_read_ptr;
+#endif
+    int c = getc_unlocked(fp);
+    if (c == EOF)
+        return -1;
+    ungetc(c, fp);
+    return c;
+}
 int pdfreadline(FILE* fp, char* buf, int size);
 
 // Every file the programs write is made by one of these two, so none is ever written through

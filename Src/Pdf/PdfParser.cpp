@@ -1,6 +1,5 @@
 #include "Pdf/PdfParser.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +10,7 @@
 #include "Pdf/PdfObj.h"
 #include "Pdf/PdfXref.h"
 
-static bool IsWhite(int c)
+static constexpr bool IsWhite(int c)
 {
     return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
@@ -61,17 +60,26 @@ void lexname(FILE* fp, char* buf, int size)
     buf[w] = 0;
 }
 
+// As strtol reads base 10 (leading white space, one sign, the digits up to the first other
+// byte), clamped to int: a content stream holds hundreds of thousands of integers.
 int lexint(const char* text)
 {
     if (!text)
         return 0;
-    errno = 0;
-    long v = strtol(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return (int)v;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        text++;
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        text++;
+    // Past this the value is clamped whatever digits follow.
+    const long long limit = (long long)INT_MAX + 1;
+    long long v = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (v <= limit)
+            v = v * 10 + (*text - '0');
+    if (negative)
+        return v >= limit ? INT_MIN : (int)-v;
+    return v > INT_MAX ? INT_MAX : (int)v;
 }
 
 double lexreal(const char* text)
@@ -132,18 +140,35 @@ static int LiteralString(FILE* fp, char* buf, int size)
     return n;
 }
 
+// What a byte is inside a hexadecimal string: its digit value, white space, or neither (the
+// closing '>' among them). Text shown in CID fonts is mostly such strings, four digits a glyph.
+const int HEX_WHITE = 16, HEX_OTHER = 17;
+struct HexClasses {
+    unsigned char of[256];
+    constexpr HexClasses() : of()
+    {
+        for (int c = 0; c < 256; c++)
+            of[c] = (unsigned char)(IsWhite(c)             ? HEX_WHITE
+                                    : c >= '0' && c <= '9' ? c - '0'
+                                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                           : HEX_OTHER);
+    }
+};
+static constexpr HexClasses kHexClasses;
+
 static int HexString(FILE* fp, char* buf, int size)
 {
     int n = 0;
     int high = -1;
     while (n < size) {
         int c = pdfreadbyte(fp);
-        if (c < 0 || c == '>')
+        if (c < 0)
             break;
-        if (IsWhite(c))
+        const int v = kHexClasses.of[c];
+        if (v == HEX_WHITE)
             continue;
-        int v = HexValue(c);
-        if (v < 0)
+        if (v == HEX_OTHER)
             break;
         if (high < 0) {
             high = v;
@@ -246,6 +271,10 @@ int PdfLexicon(FILE* fp, char* buf, int size, int* len)
         *len = (int)strlen(buf);
     static const char* const keywords[] = {"R", "true", "false", "null", "obj", "endobj",
                                            "stream", "endstream", "xref", "trailer", "startxref"};
+    // Content operators (Tj, TJ, Td, re, ...) are most of the words read: one look at the
+    // first letter passes over them without comparing them with each keyword.
+    if (buf[0] == 0 || !strchr("Rtfnoesx", buf[0]))
+        return TOK_KEYWORD;
     for (int k = 0; k < (int)(sizeof keywords / sizeof keywords[0]); k++)
         if (strcmp(buf, keywords[k]) == 0)
             return TOK_R + k;

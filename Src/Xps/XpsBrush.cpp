@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -37,12 +38,16 @@ unsigned ColourByte(double c)
 std::string HexColour(std::initializer_list<unsigned> bytes)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::string text(1, '#');
+    char text[1 + 2 * 4];
+    size_t n = 0;
+    text[n++] = '#';
     for (unsigned b : bytes) {
-        text += kDigits[(b >> 4) & 15];
-        text += kDigits[b & 15];
+        if (n + 2 > sizeof text)
+            break;
+        text[n++] = kDigits[(b >> 4) & 15];
+        text[n++] = kDigits[b & 15];
     }
-    return text;
+    return std::string(text, n);
 }
 
 std::string RgbColour(double r, double g, double b)
@@ -198,28 +203,31 @@ std::string XpsSolidColour(GState* gs, bool stroke, bool luminosity)
     return luminosity ? LuminosityColour(rgb, 255) : RgbColour(rgb[0], rgb[1], rgb[2]);
 }
 
-namespace {
-
-// The brush for one side of the state, or "" when its colour kind has none.
-std::string SideBrush(GState* gs, bool stroke, bool luminosity)
+// A property element is written only around a brush: one without a brush is not valid
+// markup, and painting with no colour paints nothing anyway. Every glyph run and path has one,
+// so it is put piece by piece rather than assembled first.
+bool XpsPage::PutSolidBrush(GState* gs, bool stroke, const char* element)
 {
-    std::string colour = XpsSolidColour(gs, stroke, luminosity);
-    return colour.empty() ? "" : "<SolidColorBrush Color=\"" + colour + "\" /> \n";
+    const std::string colour = XpsSolidColour(gs, stroke, luminosity);
+    if (colour.empty())
+        return false;
+    const size_t length = strlen(element);
+    Put("<", 1);
+    Put(element, length);
+    Put(">\n<SolidColorBrush Color=\"");
+    Put(colour.data(), colour.size());
+    Put("\" /> \n</");
+    Put(element, length);
+    Put(">\n");
+    return true;
 }
 
-}  // namespace
-
-// A property element is written only around a brush: one without a brush is not valid
-// markup, and painting with no colour paints nothing anyway.
 int XpsPage::SetFill(GState* gs, bool glyphs)
 {
     const char* element = glyphs ? "Glyphs.Fill" : "Path.Fill";
     if (gs && gs->fillCS == CS_PATTERN)
         return PatternBrush(gs, false, element);
-    std::string brush = SideBrush(gs, false, luminosity);
-    if (brush.empty())
-        return 0;
-    Out(std::string("<") + element + ">\n" + brush + "</" + element + ">\n");
+    PutSolidBrush(gs, false, element);
     return 0;
 }
 
@@ -227,12 +235,7 @@ int XpsPage::SetStroke(GState* gs)
 {
     if (gs && gs->strokeCS == CS_PATTERN)
         return PatternBrush(gs, true, "Path.Stroke");
-    std::string brush = SideBrush(gs, true, luminosity);
-    if (brush.empty())
-        return 0;
-    Out("<Path.Stroke>\n");
-    Out(brush);
-    Out("</Path.Stroke>\n");
+    PutSolidBrush(gs, true, "Path.Stroke");
     return 0;
 }
 

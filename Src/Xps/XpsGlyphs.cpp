@@ -141,20 +141,19 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     // The Path element of glyph i up to its paint, put piece by piece: a page of text has
     // thousands of them.
     const std::string open = "<Path Data=\"{StaticResource " + keyPrefix;
-    auto head = [&](int i) {
-        char key[XPS_NUMBER_CHARS];
-        Put(open.data(), open.size());
-        Put(key, FormatXpsUnsigned((unsigned)keys[i], key));
-        Put("}\"", 2);
+    auto head = [&](int i, MarkupBlock& block) {
+        block.Add(open.data(), open.size());
+        block.Used(FormatXpsUnsigned((unsigned)keys[i], block.Room(XPS_NUMBER_CHARS)));
+        block.Add("}\"", 2);
         if (!canvas) {
             const XpsMatrix m(alone[i]);
-            Put(" RenderTransform=\"");
-            Put(m.text, m.length);
-            Put("\"", 1);
+            block.Add(" RenderTransform=\"");
+            block.Add(m.text, m.length);
+            block.Add("\"", 1);
         } else if (glyphs[i].pen != 0) {
-            Put(" RenderTransform=\"1,0,0,1,");
-            PutNumber(glyphs[i].pen);
-            Put(",0\"", 3);
+            block.Add(" RenderTransform=\"1,0,0,1,");
+            block.Number(glyphs[i].pen);
+            block.Add(",0\"", 3);
         }
     };
     if (canvas)
@@ -162,10 +161,11 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     // Every fill before every stroke, as one path of all the outlines paints them.
     if (!fillColour.empty()) {
         const std::string paint = " Fill=\"" + fillColour + "\"/>\n";
+        MarkupBlock block(this);
         for (int i = 0; i < count; i++) {
             if (keys[i] >= 0) {
-                head(i);
-                Put(paint.data(), paint.size());
+                head(i, block);
+                block.Add(paint.data(), paint.size());
             }
         }
     }
@@ -175,8 +175,11 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         for (int i = 0; i < count; i++) {
             if (keys[i] < 0)
                 continue;
-            head(i);
-            Put(" \n", 2);
+            {
+                MarkupBlock block(this);
+                head(i, block);
+                block.Add(" \n", 2);
+            }
             StrokeAttributes(gs, true);
             Out(tail);
         }
@@ -207,50 +210,53 @@ int XpsPage::ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize,
         return 0;
 
     const XpsMatrix transform(r);
-    Put("<Glyphs FontUri=\"/Resources/");
-    Put(fontFile);
-    Put("\"   FontRenderingEmSize=\"");
-    PutNumber(fontSize);
-    Put("\"  OriginX=\"0\"  OriginY=\"0\"  RenderTransform=\"");
-    Put(transform.text, transform.length);
-    Put("\" \n");
-    if (Translucent(gs->fillAlpha)) {
-        Put("Opacity=\"");
-        PutNumber(gs->fillAlpha);
-        Put("\" \n");
-    }
-
-    // Each glyph's entry is put together here and appended whole. Advances are written in
-    // hundredths of the em.
-    char entry[3 * XPS_NUMBER_CHARS];
-    Put(" Indices=\"");
-    for (int i = 0; glyphs[2 * i] != 0.0; i++) {
-        size_t n = 0;
-        if (i > 0)
-            entry[n++] = ';';
-        if (!text)
-            n += FormatXpsNumber(glyphs[2 * i], entry + n);
-        else if (glyphIndices && glyphIndices[i])
-            // A glyph the font's character map would not find for the character.
-            n += FormatXpsUnsigned(glyphIndices[i], entry + n);
-        entry[n++] = ',';
-        n += FormatXpsNumber(glyphs[2 * i + 1] / 10, entry + n);
-        Put(entry, n);
-    }
-    Put("\"\n UnicodeString=\"");
-    for (int i = 0; text && glyphs[2 * i] != 0.0; i++) {
-        double code = glyphs[2 * i];
-        size_t n = 0;
-        if (i == 0 && code == '{') {
-            // A leading brace would open a markup extension.
-            entry[n++] = '{';
-            entry[n++] = '}';
+    {
+        MarkupBlock block(this);
+        block.Add("<Glyphs FontUri=\"/Resources/");
+        block.Add(fontFile);
+        block.Add("\"   FontRenderingEmSize=\"");
+        block.Number(fontSize);
+        block.Add("\"  OriginX=\"0\"  OriginY=\"0\"  RenderTransform=\"");
+        block.Add(transform.text, transform.length);
+        block.Add("\" \n");
+        if (Translucent(gs->fillAlpha)) {
+            block.Add("Opacity=\"");
+            block.Number(gs->fillAlpha);
+            block.Add("\" \n");
         }
-        // A code that cannot stand as a character shows the replacement character.
-        n += FormatXpsCharRef(ReferenceAllowed(code) ? (unsigned long)code : 0xFFFDul, entry + n);
-        Put(entry, n);
+        // Advances are written in hundredths of the em.
+        block.Add(" Indices=\"");
+        for (int i = 0; glyphs[2 * i] != 0.0; i++) {
+            char* entry = block.Room(3 * XPS_NUMBER_CHARS);
+            size_t n = 0;
+            if (i > 0)
+                entry[n++] = ';';
+            if (!text)
+                n += FormatXpsNumber(glyphs[2 * i], entry + n);
+            else if (glyphIndices && glyphIndices[i])
+                // A glyph the font's character map would not find for the character.
+                n += FormatXpsUnsigned(glyphIndices[i], entry + n);
+            entry[n++] = ',';
+            n += FormatXpsNumber(glyphs[2 * i + 1] / 10, entry + n);
+            block.Used(n);
+        }
+        block.Add("\"\n UnicodeString=\"");
+        for (int i = 0; text && glyphs[2 * i] != 0.0; i++) {
+            char* entry = block.Room(3 * XPS_NUMBER_CHARS);
+            double code = glyphs[2 * i];
+            size_t n = 0;
+            if (i == 0 && code == '{') {
+                // A leading brace would open a markup extension.
+                entry[n++] = '{';
+                entry[n++] = '}';
+            }
+            // A code that cannot stand as a character shows the replacement character.
+            n += FormatXpsCharRef(ReferenceAllowed(code) ? (unsigned long)code : 0xFFFDul,
+                                  entry + n);
+            block.Used(n);
+        }
+        block.Add("\" >\n");
     }
-    Put("\" >\n");
     SetFill(gs, true);
     Put("</Glyphs>\n");
     return 0;

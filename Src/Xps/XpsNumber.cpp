@@ -149,6 +149,13 @@ size_t TenthsNumber(double v, char* out)
 
 size_t FormatXpsNumber(double v, char* out)
 {
+    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers: glyph indices,
+    // most matrix entries and sizes. Zero (and its sign) and what is no number go on below.
+    if (v > -1e6 && v < 1e6) {
+        const long long whole = (long long)v;
+        if (whole != 0 && (double)whole == v)
+            return FormatXpsInteger(whole, out);
+    }
     if (!std::isfinite(v))
         v = 0;
     if (v == 0) {
@@ -170,16 +177,29 @@ size_t FormatXpsNumber(double v, char* out)
 
 size_t FormatXpsUnsigned(unsigned long long v, char* out)
 {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = (char)('0' + v % 10);
-        v /= 10;
-    } while (v);
-    for (int i = 0; i < n; i++)
-        out[i] = digits[n - 1 - i];
-    out[n] = 0;
-    return (size_t)n;
+    // The digits are counted first and then written in place, two a step from the last.
+    static const unsigned long long kTens[] = {
+        10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull,
+        1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull,
+        100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+        100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+    size_t n = 1;
+    while (n < 20 && v >= kTens[n - 1])
+        n++;
+    char* p = out + n;
+    *p = 0;
+    while (v >= 100) {
+        p -= 2;
+        memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        memcpy(p, kDigitPairs + 2 * v, 2);
+    } else {
+        *--p = (char)('0' + v);
+    }
+    return n;
 }
 
 size_t FormatXpsInteger(long long v, char* out)

@@ -207,19 +207,6 @@ void XpsPage::Out(const std::string& text)
     Put(text.data(), text.size());
 }
 
-void XpsPage::Put(const char* text, size_t length)
-{
-    if (!out)
-        return;
-    markup.Append(text, length);
-    markupBytes += length;
-}
-
-void XpsPage::Put(const char* text)
-{
-    Put(text, strlen(text));
-}
-
 void XpsPage::PutNumber(double v)
 {
     char text[XPS_NUMBER_CHARS];

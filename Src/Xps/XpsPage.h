@@ -6,6 +6,7 @@
 #define VARDEX_XPS_XPSPAGE_H
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -174,9 +175,61 @@ protected:
     // appends text as it stands, PutNumber a number as XpsNumber writes it.
     void Out(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void Out(const std::string& text);
-    void Put(const char* text, size_t length);
-    void Put(const char* text);
+    // Put is inline: the glyph-run writer puts a dozen pieces for every glyph.
+    void Put(const char* text, size_t length)
+    {
+        if (!out)
+            return;
+        markup.Append(text, length);
+        markupBytes += length;
+    }
+    void Put(const char* text) { Put(text, strlen(text)); }
     void PutNumber(double v);
+
+    // Short pieces of one page's markup gathered in a block and put a block at a time, the
+    // rest put when it goes out of scope: the glyph writers have a dozen pieces for every
+    // glyph. Nothing else may be put to the page while one holds pieces.
+    class MarkupBlock {
+    public:
+        explicit MarkupBlock(XpsPage* page) : page_(page) {}
+        ~MarkupBlock() { Flush(); }
+        MarkupBlock(const MarkupBlock&) = delete;
+        MarkupBlock& operator=(const MarkupBlock&) = delete;
+
+        void Add(const char* text, size_t length)
+        {
+            if (used_ + length > sizeof block_) {
+                Flush();
+                if (length > sizeof block_) {
+                    page_->Put(text, length);
+                    return;
+                }
+            }
+            memcpy(block_ + used_, text, length);
+            used_ += length;
+        }
+        void Add(const char* text) { Add(text, strlen(text)); }
+        // At least `length` (at most the block's size) bytes to write into, then Used.
+        char* Room(size_t length)
+        {
+            if (used_ + length > sizeof block_)
+                Flush();
+            return block_ + used_;
+        }
+        void Used(size_t length) { used_ += length; }
+        void Number(double v) { Used(FormatXpsNumber(v, Room(XPS_NUMBER_CHARS))); }
+        void Flush()
+        {
+            if (used_)
+                page_->Put(block_, used_);
+            used_ = 0;
+        }
+
+    private:
+        XpsPage* const page_;
+        char block_[4096];
+        size_t used_ = 0;
+    };
 
 private:
     void StrokeAttributes(GState* gs, bool dashes);
@@ -192,6 +245,9 @@ private:
     // The brush of one side's pattern inside a property element named `element`; black
     // when the pattern cannot be had, nothing when it gives no brush.
     int PatternBrush(GState* gs, bool stroke, const char* element);
+    // The solid brush of one side's colour inside a property element named `element`; false,
+    // with nothing written, when the side's colour kind has none.
+    bool PutSolidBrush(GState* gs, bool stroke, const char* element);
     void TileBrush(TilePatternInfo* tile, const char* element);
     // One run of the cell's content, closing the clips it leaves open.
     void TileCell(TilePatternInfo* tile);

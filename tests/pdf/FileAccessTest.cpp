@@ -177,6 +177,10 @@ TEST(FileAccess, FileNameFromPath)
         {"plain.name.pdf", true, "plain.name"},
         {".hidden", true, ""},
         {"/x", false, "x"},
+        // A doubled slash divides nothing; the last single one (or backslash) does.
+        {"a/b//c", false, "b//c"},
+        {"a\\b//c", false, "b//c"},
+        {"a/b/", false, ""},
     };
     for (const Case& c : cases) {
         char dst[PDF_MAX_PATH];

@@ -157,6 +157,35 @@ TEST(XpsGlyphs, ManyRunsReachThePageWholeAndInOrder)
     EXPECT_EQ(kHead.size() + want.size(), counted);
 }
 
+// A run goes to the page through a block of limited size: runs and font names longer than
+// the block arrive whole and in order.
+TEST(XpsGlyphs, LongRunsAndNamesReachThePageWhole)
+{
+    GState gs;
+    gs.tm = {1, 0, 0, 1, 72, 700};
+    std::vector<double> glyphs;
+    std::string indices, chars;
+    for (int i = 0; i < 3000; i++) {
+        glyphs.push_back(0x41 + i % 26);
+        glyphs.push_back(250 + i);
+        indices += std::string(i ? ";," : ",") + XpsNumber((250 + i) / 10.0).text;
+        chars += std::string("&#x") + "0123456789abcdef"[(0x41 + i % 26) >> 4] +
+                 "0123456789abcdef"[(0x41 + i % 26) & 15] + ";";
+    }
+    glyphs.push_back(0);
+    glyphs.push_back(0);
+    std::string font(6000, 'f');
+    char text[] = "t";
+    std::string got = Written([&](XpsPage& p) {
+        p.ShowTextEx(&gs, text, &font[0], 12, glyphs.data(), nullptr);
+    });
+    EXPECT_TRUE(got == "<Glyphs FontUri=\"/Resources/" + font +
+                           "\"   FontRenderingEmSize=\"12\"  OriginX=\"0\"  OriginY=\"0\"  "
+                           "RenderTransform=\"1,0,0,-1,72,700\" \n Indices=\"" + indices +
+                           "\"\n UnicodeString=\"" + chars + "\" >\n" + kGlyphFill + "</Glyphs>\n")
+        << got.substr(0, 200);
+}
+
 TEST(XpsGlyphs, EmptyRunWritesNoGlyphs)
 {
     GState gs;

@@ -29,6 +29,12 @@ TEST(XpsNumber, WritesATableOfValuesAsPrintfGDoes)
         {63.5, "63.5"},
         {612.0 / 10, "61.2"},
         {100.0, "100"},
+        // Whole numbers on both sides of where "%g" leaves the plain form.
+        {65535.0, "65535"},
+        {999999.0, "999999"},
+        {-999999.0, "-999999"},
+        {1000000.0, "1e+06"},
+        {-1000000.0, "-1e+06"},
         {-1.0 / 3, "-0.333333"},
         {12.345678, "12.3457"},
         // Rounding to six digits carries into the exponent, both ways of the plain range.
@@ -92,7 +98,8 @@ TEST(XpsNumber, IntegersAndCharacterReferences)
     const struct {
         long long v;
         const char* want;
-    } integers[] = {{0, "0"}, {7, "7"}, {-7, "-7"}, {1234567890123LL, "1234567890123"},
+    } integers[] = {{0, "0"}, {7, "7"}, {-7, "-7"}, {10, "10"}, {99, "99"}, {100, "100"},
+                    {-4096, "-4096"}, {1234567890123LL, "1234567890123"},
                     {LLONG_MAX, "9223372036854775807"}, {LLONG_MIN, "-9223372036854775808"}};
     for (const auto& c : integers) {
         char text[XPS_NUMBER_CHARS];
