@@ -157,8 +157,6 @@ bool DataJustifies(int64_t have, int64_t need)
 // followed (a name is short: a small token buffer does).
 bool FiltersKnown(PdfXref* xref, PdfObj* filter)
 {
-    if (!filter)
-        return true;
     PdfObj* one;
     PdfObj** list;
     int count = PdfItemsOf(filter, &one, &list);

@@ -116,10 +116,22 @@ bool WriteFailed(const char* input, PdfPageTree* pages)
     return true;
 }
 
-// The line for a page that ran out of one of its budgets ("" for a page drawn whole): the
-// page keeps what it drew, and the conversion goes on. `functions` is the conversion's budget
-// of function steps when the page found it spent (its colours and gradients past that are
-// drawn without their functions), 0 when it did not.
+// The line for a page that reached a limit, `limit` of `what` (the limit's name in `name`):
+// the page keeps what it drew, and the conversion goes on.
+std::string DrawnInPart(const char* input, int page, unsigned long long limit, const char* what,
+                        const char* name)
+{
+    char line[PDF_MAX_PATH + 160];
+    snprintf(line, sizeof line,
+             "Vardex: warning: %s: page %d is drawn in part: it reached its limit of %llu %s "
+             "(%s)\n",
+             input, page + 1, limit, what, name);
+    return line;
+}
+
+// The line for a page that ran out of one of its budgets ("" for a page drawn whole).
+// `functions` is the conversion's budget of function steps when the page found it spent (its
+// colours and gradients past that are drawn without their functions), 0 when it did not.
 std::string BudgetWarning(const char* input, int page, const PageWork& work, uint64_t functions)
 {
     static const struct {
@@ -131,24 +143,12 @@ std::string BudgetWarning(const char* input, int page, const PageWork& work, uin
         {PAGE_BUDGET_NESTED_RUNS, "nested content streams", "PAGE_MAX_NESTED_RUNS"},
         {PAGE_BUDGET_MARKUP, "bytes of markup", "PAGE_MAX_MARKUP_BYTES"},
     };
-    for (const auto& b : kBudgets) {
-        if (b.budget != work.stoppedBy)
-            continue;
-        char line[PDF_MAX_PATH + 160];
-        snprintf(line, sizeof line,
-                 "Vardex: warning: %s: page %d is drawn in part: it reached its limit of %lld "
-                 "%s (%s)\n",
-                 input, page + 1, work.Budget(b.budget), b.what, b.limit);
-        return line;
-    }
-    if (functions > 0) {
-        char line[PDF_MAX_PATH + 160];
-        snprintf(line, sizeof line,
-                 "Vardex: warning: %s: page %d is drawn in part: it reached its limit of %llu "
-                 "function steps (FUNCTION_MAX_WORK)\n",
-                 input, page + 1, (unsigned long long)functions);
-        return line;
-    }
+    for (const auto& b : kBudgets)
+        if (b.budget == work.stoppedBy)
+            return DrawnInPart(input, page, (unsigned long long)work.Budget(b.budget), b.what,
+                               b.limit);
+    if (functions > 0)
+        return DrawnInPart(input, page, functions, "function steps", "FUNCTION_MAX_WORK");
     return "";
 }
 
