@@ -189,19 +189,23 @@ Run MakeRun(const Show& s, int kind, const RunForm& form, const RunGlyphs& glyph
 
 // Hands the run to the renderer, placed after any adjustment it starts with, and records the
 // font file as used by the page.
-void WriteRun(const Show& s, Run* run, const RunForm& form, int fontObj, XrefEntry* entry)
+void WriteRun(const Show& s, Run* run, const RunForm& form, int fontObj, XrefEntry* entry,
+              FontInfo* info)
 {
     ContentParser* cp = s.cp;
     GState* gs = cp->current;
     run->pairs.push_back(0.0);
     run->pairs.push_back(0.0);
-    char fileName[PDF_MAX_PATH];
-    GetFileNameFromPath(entry->path, fileName, false);
+    if (info->fileName.empty()) {
+        char fileName[PDF_MAX_PATH];
+        GetFileNameFromPath(entry->path, fileName, false);
+        info->fileName = fileName;
+    }
     // Tm itself moves on after the show.
     pdfmatrix saved = gs->tm;
     gs->tm = LineSpace(gs, run->lead * s.size / 1000.0);
     char textMark[1] = {0};
-    cp->renderer->ShowTextEx(gs, form.asText ? textMark : nullptr, fileName, s.size,
+    cp->renderer->ShowTextEx(gs, form.asText ? textMark : nullptr, info->fileName.c_str(), s.size,
                              run->pairs.data(),
                              form.asText && form.highCodes ? run->indices.data() : nullptr);
     gs->tm = saved;
@@ -238,7 +242,7 @@ void ShowGlyphRun(const Show& s, int kind, int fontObj, XrefEntry* entry, FontIn
     const RunGlyphs glyphs(kind, info, face);
     Run run = MakeRun(s, kind, form, glyphs, stroke && face);
     if (!run.pairs.empty() && Filled(gs->renderMode) && cp->renderer)
-        WriteRun(s, &run, form, fontObj, entry);
+        WriteRun(s, &run, form, fontObj, entry, info);
     if (!run.placed.empty())
         StrokeRun(s, face, run);
     Advance(gs, run.total * s.size / 1000.0);
