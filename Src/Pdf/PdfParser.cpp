@@ -162,6 +162,22 @@ static int HexString(FILE* fp, char* buf, int size)
     int n = 0;
     int high = -1;
     while (n < size) {
+        // Pairs of digits straight out of the stream's buffer, up to the first other byte.
+        long avail;
+        const unsigned char* p = pdfbuffered(fp, &avail);
+        long used = 0;
+        if (high < 0) {
+            for (; used + 1 < avail && n < size; used += 2) {
+                const int hi = kHexClasses.of[p[used]];
+                const int lo = kHexClasses.of[p[used + 1]];
+                if ((hi | lo) >= 16)
+                    break;
+                buf[n++] = (char)((hi << 4) | lo);
+            }
+            pdfskipbuffered(fp, used);
+            if (n >= size)
+                break;
+        }
         int c = pdfreadbyte(fp);
         if (c < 0)
             break;
