@@ -145,12 +145,44 @@ size_t TenthsNumber(double v, char* out)
     return (size_t)(p - out);
 }
 
+// Hundredths below 10^4 in magnitude, as the offsets of most text and path matrices are
+// given. A value whose hundred times is a whole number k below 10^6 in double arithmetic lies
+// within 2^-33 / 100 of k / 100, which "%g" writes with six digits at most: far inside them,
+// so k / 100 is what it writes. 0 for every other value.
+size_t HundredthsNumber(double v, char* out)
+{
+    const double h = v * 100;
+    if (!(h > -1e6 && h < 1e6))
+        return 0;
+    const long long whole = (long long)h;
+    if ((double)whole != h || whole == 0)
+        return 0;
+    unsigned long long u = whole < 0 ? 0ull - (unsigned long long)whole : (unsigned long long)whole;
+    char* p = out;
+    if (v < 0)
+        *p++ = '-';
+    p += FormatXpsUnsigned(u / 100, p);
+    if (const unsigned cents = (unsigned)(u % 100)) {
+        *p++ = '.';
+        *p++ = (char)('0' + cents / 10);
+        if (cents % 10)
+            *p++ = (char)('0' + cents % 10);
+        *p = 0;
+    }
+    return (size_t)(p - out);
+}
+
 }  // namespace
 
 size_t FormatXpsNumber(double v, char* out)
 {
-    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers: glyph indices,
-    // most matrix entries and sizes. Zero (and its sign) and what is no number go on below.
+    // Whole numbers and tenths below 10^4 in magnitude first: glyph indices and advances,
+    // most matrix entries and sizes. Zero keeps its sign below.
+    if (v != 0)
+        if (size_t n = TenthsNumber(v, out))
+            return n;
+    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers. Zero (and its
+    // sign) and what is no number go on below.
     if (v > -1e6 && v < 1e6) {
         const long long whole = (long long)v;
         if (whole != 0 && (double)whole == v)
@@ -159,11 +191,14 @@ size_t FormatXpsNumber(double v, char* out)
     if (!std::isfinite(v))
         v = 0;
     if (v == 0) {
-        const char* zero = std::signbit(v) ? "-0" : "0";
-        strcpy(out, zero);
-        return strlen(zero);
+        char* p = out;
+        if (std::signbit(v))
+            *p++ = '-';
+        *p++ = '0';
+        *p = 0;
+        return (size_t)(p - out);
     }
-    if (size_t n = TenthsNumber(v, out))
+    if (size_t n = HundredthsNumber(v, out))
         return n;
     if (size_t n = PlainNumber(v, out))
         return n;

@@ -93,6 +93,31 @@ TEST(XpsNumber, TenthsAndTheirNeighboursAsPrintfGDoes)
     EXPECT_EQ(0, wrong);
 }
 
+// Hundredths up to 9999.99 take a road of their own as well: every third of them, those
+// next to where that road ends, and the doubles beside each.
+TEST(XpsNumber, HundredthsAndTheirNeighboursAsPrintfGDoes)
+{
+    int wrong = 0;
+    auto check = [&](int k) {
+        for (double v : {k / 100.0, k * 0.01}) {
+            for (double w : {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300)}) {
+                char want[64], got[XPS_NUMBER_CHARS];
+                snprintf(want, sizeof want, "%g", w);
+                FormatXpsNumber(w, got);
+                if (strcmp(want, got) != 0 && ++wrong <= 10)
+                    ADD_FAILURE() << want << " written as " << got;
+            }
+        }
+    };
+    for (int k = -1000010; k <= 1000010; k += 3)
+        check(k);
+    for (int k = 999000; k <= 1001000; k++) {
+        check(k);
+        check(-k);
+    }
+    EXPECT_EQ(0, wrong);
+}
+
 TEST(XpsNumber, IntegersAndCharacterReferences)
 {
     const struct {
