@@ -381,11 +381,54 @@ static void AppendOrDrop(PdfArray* a, PdfObj* item)
         delete item;
 }
 
+// Items of an array being parsed wait in a small block on the stack and go into the array a
+// batch at a time: a short array (a TJ operand, a rectangle, a matrix) gets its block at
+// once, at its size, and a long one grows a batch at a time.
+class ArrayItems {
+public:
+    explicit ArrayItems(PdfArray* a) : array_(a) {}
+    ~ArrayItems() { Flush(); }
+    ArrayItems(const ArrayItems&) = delete;
+    ArrayItems& operator=(const ArrayItems&) = delete;
+
+    void Add(PdfObj* item)
+    {
+        if (n_ == SLOTS)
+            Flush();
+        items_[n_++] = item;
+    }
+
+private:
+    void Flush()
+    {
+        if (n_ == 0)
+            return;
+        if (!array_->items) {
+            array_->items = (PdfObj**)malloc((size_t)n_ * sizeof(PdfObj*));
+            if (array_->items) {
+                memcpy(array_->items, items_, (size_t)n_ * sizeof(PdfObj*));
+                array_->count = array_->capacity = n_;
+                n_ = 0;
+                return;
+            }
+        }
+        for (int i = 0; i < n_; i++)
+            AppendOrDrop(array_, items_[i]);
+        n_ = 0;
+    }
+
+    enum { SLOTS = 32 };
+    PdfArray* const array_;
+    PdfObj* items_[SLOTS];
+    int n_ = 0;
+};
+
 static void ParseArray(PdfObj** out, FILE* fp, char* buf, int size, int depth)
 {
     PdfArray* a = new PdfArray;
     a->growStep = 4;
     *out = a;
+    ArrayItems items(a);
 
     // Two integers followed by "R" form a reference, so integers wait until the next token.
     int held[2];
@@ -396,7 +439,7 @@ static void ParseArray(PdfObj** out, FILE* fp, char* buf, int size, int depth)
         if (kind == TOK_INTEGER) {
             int v = lexint(buf);
             if (nheld == 2) {
-                AppendOrDrop(a, NewNumber(held[0]));
+                items.Add(NewNumber(held[0]));
                 held[0] = held[1];
                 held[1] = v;
             } else {
@@ -407,22 +450,22 @@ static void ParseArray(PdfObj** out, FILE* fp, char* buf, int size, int depth)
         if (kind == TOK_R) {
             if (nheld != 2)
                 return;
-            AppendOrDrop(a, NewRef(held[0], held[1]));
+            items.Add(NewRef(held[0], held[1]));
             nheld = 0;
             continue;
         }
         for (int i = 0; i < nheld; i++)
-            AppendOrDrop(a, NewNumber(held[i]));
+            items.Add(NewNumber(held[i]));
         nheld = 0;
 
         if (kind == TOK_ARRAY_OPEN || kind == TOK_DICT_OPEN) {
-            AppendOrDrop(a, NestedContainer(kind, fp, buf, size, depth));
+            items.Add(NestedContainer(kind, fp, buf, size, depth));
             continue;
         }
         PdfObj* item = SimpleObject(kind, buf, len);
         if (!item)
             return;
-        AppendOrDrop(a, item);
+        items.Add(item);
     }
 }
 
