@@ -119,29 +119,50 @@ size_t PlainNumber(double v, char* out)
     return (size_t)(p - out);
 }
 
+// The digits of u below 10^4, which the short roads below write: two at a time, without
+// counting them first. The end of what was written (no terminator).
+char* SmallDigits(unsigned u, char* p)
+{
+    if (u < 10) {
+        *p++ = (char)('0' + u);
+    } else if (u < 100) {
+        memcpy(p, kDigitPairs + 2 * u, 2);
+        p += 2;
+    } else if (u < 1000) {
+        *p++ = (char)('0' + u / 100);
+        memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+        p += 2;
+    } else {
+        memcpy(p, kDigitPairs + 2 * (u / 100), 2);
+        memcpy(p + 2, kDigitPairs + 2 * (u % 100), 2);
+        p += 4;
+    }
+    return p;
+}
+
 // Whole numbers and tenths below 10^4 in magnitude, which most coordinates, sizes and glyph
 // advances (widths in thousandths of the em, written in hundredths) are. A value whose ten
 // times is a whole number in double arithmetic lies within a few units of its last bit of
 // that tenth, far inside the six digits "%g" rounds to, so the tenth is what "%g" writes.
-// 0 for every other value.
+// 0 for every other value, and for zero, whose sign is left to the caller.
 size_t TenthsNumber(double v, char* out)
 {
     const double t = v * 10;
     if (!(t > -1e5 && t < 1e5))
         return 0;
-    const long long whole = (long long)t;
-    if ((double)whole != t)
+    const int whole = (int)t;
+    if ((double)whole != t || whole == 0)
         return 0;
-    unsigned long long u = whole < 0 ? 0ull - (unsigned long long)whole : (unsigned long long)whole;
+    const unsigned u = whole < 0 ? 0u - (unsigned)whole : (unsigned)whole;
     char* p = out;
     if (v < 0)
         *p++ = '-';
-    p += FormatXpsUnsigned(u / 10, p);
-    if (u % 10) {
+    p = SmallDigits(u / 10, p);
+    if (const unsigned tenth = u % 10) {
         *p++ = '.';
-        *p++ = (char)('0' + u % 10);
-        *p = 0;
+        *p++ = (char)('0' + tenth);
     }
+    *p = 0;
     return (size_t)(p - out);
 }
 
@@ -154,21 +175,21 @@ size_t HundredthsNumber(double v, char* out)
     const double h = v * 100;
     if (!(h > -1e6 && h < 1e6))
         return 0;
-    const long long whole = (long long)h;
+    const int whole = (int)h;
     if ((double)whole != h || whole == 0)
         return 0;
-    unsigned long long u = whole < 0 ? 0ull - (unsigned long long)whole : (unsigned long long)whole;
+    const unsigned u = whole < 0 ? 0u - (unsigned)whole : (unsigned)whole;
     char* p = out;
     if (v < 0)
         *p++ = '-';
-    p += FormatXpsUnsigned(u / 100, p);
-    if (const unsigned cents = (unsigned)(u % 100)) {
+    p = SmallDigits(u / 100, p);
+    if (const unsigned cents = u % 100) {
         *p++ = '.';
         *p++ = (char)('0' + cents / 10);
         if (cents % 10)
             *p++ = (char)('0' + cents % 10);
-        *p = 0;
     }
+    *p = 0;
     return (size_t)(p - out);
 }
 
@@ -176,17 +197,21 @@ size_t HundredthsNumber(double v, char* out)
 
 size_t FormatXpsNumber(double v, char* out)
 {
-    // Whole numbers and tenths below 10^4 in magnitude first: glyph indices and advances,
-    // most matrix entries and sizes. Zero keeps its sign below.
-    if (v != 0)
+    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers: glyph indices,
+    // most matrix entries and sizes; then tenths (glyph advances). Zero (and its sign) and
+    // what is no number go on below.
+    if (v > -1e6 && v < 1e6) {
+        const int whole = (int)v;
+        if (whole != 0 && (double)whole == v) {
+            if (whole > 0 && whole < 10000) {
+                char* p = SmallDigits((unsigned)whole, out);
+                *p = 0;
+                return (size_t)(p - out);
+            }
+            return FormatXpsInteger(whole, out);
+        }
         if (size_t n = TenthsNumber(v, out))
             return n;
-    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers. Zero (and its
-    // sign) and what is no number go on below.
-    if (v > -1e6 && v < 1e6) {
-        const long long whole = (long long)v;
-        if (whole != 0 && (double)whole == v)
-            return FormatXpsInteger(whole, out);
     }
     if (!std::isfinite(v))
         v = 0;
