@@ -1,5 +1,6 @@
 #include "Pdf/PdfParser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,12 @@ static bool IsDelimiter(int c)
 {
     return c < 0 || IsWhite(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' ||
            c == ']' || c == '{' || c == '}' || c == '/' || c == '%';
+}
+
+// The bytes a number token is made of.
+static bool NumberByte(int c)
+{
+    return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
 static int HexValue(int c)
@@ -165,16 +172,18 @@ static int HexString(FILE* fp, char* buf, int size)
         // Pairs of digits straight out of the stream's buffer, up to the first other byte.
         long avail;
         const unsigned char* p = pdfbuffered(fp, &avail);
-        long used = 0;
         if (high < 0) {
-            for (; used + 1 < avail && n < size; used += 2) {
-                const int hi = kHexClasses.of[p[used]];
-                const int lo = kHexClasses.of[p[used + 1]];
+            const int pairs = (int)std::min<long>(avail / 2, size - n);
+            int k = 0;
+            for (; k < pairs; k++) {
+                const int hi = kHexClasses.of[p[2 * k]];
+                const int lo = kHexClasses.of[p[2 * k + 1]];
                 if ((hi | lo) >= 16)
                     break;
-                buf[n++] = (char)((hi << 4) | lo);
+                buf[n + k] = (char)((hi << 4) | lo);
             }
-            pdfskipbuffered(fp, used);
+            n += k;
+            pdfskipbuffered(fp, 2L * k);
             if (n >= size)
                 break;
         }
@@ -205,6 +214,13 @@ int PdfLexicon(FILE* fp, char* buf, int size, int* len)
         return TOK_ERROR;
     int c;
     for (;;) {
+        // White space straight out of the stream's buffer, then a byte at a time.
+        long avail;
+        const unsigned char* p = pdfbuffered(fp, &avail);
+        long k = 0;
+        while (k < avail && IsWhite(p[k]))
+            k++;
+        pdfskipbuffered(fp, k);
         c = pdfpeekbyte(fp);
         if (c < 0)
             return TOK_EOF;
@@ -265,12 +281,21 @@ int PdfLexicon(FILE* fp, char* buf, int size, int* len)
         break;
     }
 
-    if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+    if (NumberByte(c)) {
         bool real = false;
         n = 0;
+        // Straight out of the stream's buffer, then a byte at a time.
+        long avail;
+        const unsigned char* p = pdfbuffered(fp, &avail);
+        long k = 0;
+        for (; k < avail && n < size - 1 && NumberByte(p[k]); k++) {
+            real = real || p[k] == '.';
+            buf[n++] = (char)p[k];
+        }
+        pdfskipbuffered(fp, k);
         while (n < size - 1) {
             c = pdfpeekbyte(fp);
-            if (!(c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')))
+            if (!NumberByte(c))
                 break;
             if (c == '.')
                 real = true;
