@@ -338,12 +338,7 @@ static PdfObj* SimpleObject(int kind, const char* buf, int len)
     }
     case TOK_STRING: {
         PdfString* s = new PdfString;
-        s->str = (char*)malloc((size_t)len + 1);
-        if (s->str) {
-            memcpy(s->str, buf, (size_t)len);
-            s->str[len] = 0;
-            s->len = len;
-        }
+        s->Assign(buf, len);
         return s;
     }
     case TOK_TRUE:
