@@ -121,7 +121,7 @@ size_t PlainNumber(double v, char* out)
 
 // The digits of u below 10^4, which the short roads below write: two at a time, without
 // counting them first. The end of what was written (no terminator).
-char* SmallDigits(unsigned u, char* p)
+inline char* SmallDigits(unsigned u, char* p)
 {
     if (u < 10) {
         *p++ = (char)('0' + u);
@@ -193,25 +193,14 @@ size_t HundredthsNumber(double v, char* out)
     return (size_t)(p - out);
 }
 
-}  // namespace
-
-size_t FormatXpsNumber(double v, char* out)
+// Every value but the whole numbers and tenths FormatXpsNumber writes itself. Kept out of
+// line, so that those, a dozen on every glyph, need nothing of what the rest does.
+__attribute__((noinline)) size_t OtherNumber(double v, char* out)
 {
-    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers: glyph indices,
-    // most matrix entries and sizes; then tenths (glyph advances). Zero (and its sign) and
-    // what is no number go on below.
     if (v > -1e6 && v < 1e6) {
         const int whole = (int)v;
-        if (whole != 0 && (double)whole == v) {
-            if (whole > 0 && whole < 10000) {
-                char* p = SmallDigits((unsigned)whole, out);
-                *p = 0;
-                return (size_t)(p - out);
-            }
+        if (whole != 0 && (double)whole == v)
             return FormatXpsInteger(whole, out);
-        }
-        if (size_t n = TenthsNumber(v, out))
-            return n;
     }
     if (!std::isfinite(v))
         v = 0;
@@ -233,6 +222,26 @@ size_t FormatXpsNumber(double v, char* out)
         std::to_chars(out, out + XPS_NUMBER_CHARS - 1, v, std::chars_format::general, 6);
     *r.ptr = 0;
     return (size_t)(r.ptr - out);
+}
+
+}  // namespace
+
+size_t FormatXpsNumber(double v, char* out)
+{
+    // Whole numbers from 1 to 9999, which "%g" writes as integers: glyph indices, most
+    // matrix entries and sizes; then tenths (glyph advances). Zero (and its sign), what is
+    // no number and every other value go on in OtherNumber.
+    if (v >= 1 && v < 10000) {
+        const unsigned whole = (unsigned)v;
+        if ((double)whole == v) {
+            char* p = SmallDigits(whole, out);
+            *p = 0;
+            return (size_t)(p - out);
+        }
+    }
+    if (size_t n = TenthsNumber(v, out))
+        return n;
+    return OtherNumber(v, out);
 }
 
 size_t FormatXpsUnsigned(unsigned long long v, char* out)
