@@ -140,54 +140,35 @@ inline char* SmallDigits(unsigned u, char* p)
     return p;
 }
 
-// Whole numbers and tenths below 10^4 in magnitude, which most coordinates, sizes and glyph
-// advances (widths in thousandths of the em, written in hundredths) are. A value whose ten
-// times is a whole number in double arithmetic lies within a few units of its last bit of
-// that tenth, far inside the six digits "%g" rounds to, so the tenth is what "%g" writes.
+// Values of one or two decimals (`places`) below 10^4 in magnitude, which most coordinates,
+// sizes and glyph advances (widths in thousandths of the em, written in hundredths) are, and
+// the offsets of most text and path matrices. A value whose 10^places times is a whole number
+// k below 10^6 in double arithmetic lies within 2^-33 / 10^places of k / 10^places, which
+// "%g" writes with six digits at most: far inside them, so that is what it writes.
 // 0 for every other value, and for zero, whose sign is left to the caller.
-size_t TenthsNumber(double v, char* out)
+size_t DecimalNumber(double v, int places, char* out)
 {
-    const double t = v * 10;
-    if (!(t > -1e5 && t < 1e5))
+    const unsigned scale = places == 1 ? 10 : 100;
+    const double scaled = v * scale;
+    if (!(scaled > -1e4 * scale && scaled < 1e4 * scale))
         return 0;
-    const int whole = (int)t;
-    if ((double)whole != t || whole == 0)
+    const int whole = (int)scaled;
+    if ((double)whole != scaled || whole == 0)
         return 0;
     const unsigned u = whole < 0 ? 0u - (unsigned)whole : (unsigned)whole;
     char* p = out;
     if (v < 0)
         *p++ = '-';
-    p = SmallDigits(u / 10, p);
-    if (const unsigned tenth = u % 10) {
+    p = SmallDigits(u / scale, p);
+    // The decimals without trailing zeros.
+    if (unsigned decimals = u % scale) {
         *p++ = '.';
-        *p++ = (char)('0' + tenth);
-    }
-    *p = 0;
-    return (size_t)(p - out);
-}
-
-// Hundredths below 10^4 in magnitude, as the offsets of most text and path matrices are
-// given. A value whose hundred times is a whole number k below 10^6 in double arithmetic lies
-// within 2^-33 / 100 of k / 100, which "%g" writes with six digits at most: far inside them,
-// so k / 100 is what it writes. 0 for every other value.
-size_t HundredthsNumber(double v, char* out)
-{
-    const double h = v * 100;
-    if (!(h > -1e6 && h < 1e6))
-        return 0;
-    const int whole = (int)h;
-    if ((double)whole != h || whole == 0)
-        return 0;
-    const unsigned u = whole < 0 ? 0u - (unsigned)whole : (unsigned)whole;
-    char* p = out;
-    if (v < 0)
-        *p++ = '-';
-    p = SmallDigits(u / 100, p);
-    if (const unsigned cents = u % 100) {
-        *p++ = '.';
-        *p++ = (char)('0' + cents / 10);
-        if (cents % 10)
-            *p++ = (char)('0' + cents % 10);
+        if (places == 2) {
+            *p++ = (char)('0' + decimals / 10);
+            decimals %= 10;
+        }
+        if (decimals)
+            *p++ = (char)('0' + decimals);
     }
     *p = 0;
     return (size_t)(p - out);
@@ -212,7 +193,7 @@ __attribute__((noinline)) size_t OtherNumber(double v, char* out)
         *p = 0;
         return (size_t)(p - out);
     }
-    if (size_t n = HundredthsNumber(v, out))
+    if (size_t n = DecimalNumber(v, 2, out))
         return n;
     if (size_t n = PlainNumber(v, out))
         return n;
@@ -239,7 +220,7 @@ size_t FormatXpsNumber(double v, char* out)
             return (size_t)(p - out);
         }
     }
-    if (size_t n = TenthsNumber(v, out))
+    if (size_t n = DecimalNumber(v, 1, out))
         return n;
     return OtherNumber(v, out);
 }
