@@ -72,7 +72,8 @@ inline const unsigned char* pdfbuffered(FILE* fp, long* n)
 inline void pdfskipbuffered(FILE* fp, long n)
 {
 #ifdef __GLIBC__
-    fp->_IO_read_ptr += n;
+    if (fp && n > 0)
+        fp->_IO_read_ptr += n;
 #else
     (void)fp;
     (void)n;
