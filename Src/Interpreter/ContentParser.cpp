@@ -168,12 +168,7 @@ static PdfObj* NewString(const char* bytes, int len, int bufferSize)
     if (len > bufferSize)
         len = bufferSize;
     PdfString* s = new PdfString;
-    s->str = (char*)malloc((size_t)len + 1);
-    if (s->str) {
-        memcpy(s->str, bytes, (size_t)len);
-        s->str[len] = 0;
-        s->len = len;
-    }
+    s->Assign(bytes, len);
     return s;
 }
 

@@ -22,12 +22,13 @@ namespace textshow {
 
 // Keys of a resources dictionary itself. A font of such a name is looked up for every show
 // instead: its cache entry would stand for (or in the way of) the resources of that kind.
+// Asked at every show: only the keys that begin with the name's letter are compared.
 static bool ResourcesKey(const char* name)
 {
     static const char* const keys[] = {"Font",    "XObject", "ExtGState", "ColorSpace",
                                        "Pattern", "Shading", "ProcSet",   "Properties"};
     for (const char* k : keys)
-        if (strcmp(k, name) == 0)
+        if (k[0] == name[0] && strcmp(k, name) == 0)
             return true;
     return false;
 }

@@ -130,7 +130,8 @@ private:
 
 // A show as a run: {code, advance} pairs; a glyph that cannot be written (code 0) gives its
 // advance to the glyph before it, or to the offset of the run's start when it is the first.
-// `indices` holds the glyph of each pair of characters, 0 where the font's map picks it;
+// `indices` holds the glyph of each pair of characters, 0 where the font's map picks it (kept
+// only for a run of characters with WinAnsi's high codes, the one run that writes them);
 // `placed` {glyph, pen} of every glyph, for the outlines of stroked text.
 struct Run {
     std::vector<double> pairs;
@@ -149,7 +150,9 @@ Run MakeRun(const Show& s, int kind, const RunForm& form, const RunGlyphs& glyph
         if (s.items[i] && s.items[i]->Type() == PDF_STRING)
             codes += (size_t)std::max(0, static_cast<PdfString*>(s.items[i])->len) / bytesPerCode;
     run.pairs.reserve(2 * codes + 2);
-    run.indices.reserve(codes);
+    const bool keepIndices = form.asText && form.highCodes;
+    if (keepIndices)
+        run.indices.reserve(codes);
     auto step = [&](unsigned int code, double advance, bool isGlyph) {
         if (isGlyph) {
             unsigned int out = code;
@@ -165,7 +168,8 @@ Run MakeRun(const Show& s, int kind, const RunForm& form, const RunGlyphs& glyph
             if (out != 0) {
                 run.pairs.push_back((double)out);
                 run.pairs.push_back(advance);
-                run.indices.push_back(index);
+                if (keepIndices)
+                    run.indices.push_back(index);
                 return;
             }
         }
@@ -189,19 +193,23 @@ Run MakeRun(const Show& s, int kind, const RunForm& form, const RunGlyphs& glyph
 
 // Hands the run to the renderer, placed after any adjustment it starts with, and records the
 // font file as used by the page.
-void WriteRun(const Show& s, Run* run, const RunForm& form, int fontObj, XrefEntry* entry)
+void WriteRun(const Show& s, Run* run, const RunForm& form, int fontObj, XrefEntry* entry,
+              FontInfo* info)
 {
     ContentParser* cp = s.cp;
     GState* gs = cp->current;
     run->pairs.push_back(0.0);
     run->pairs.push_back(0.0);
-    char fileName[PDF_MAX_PATH];
-    GetFileNameFromPath(entry->path, fileName, false);
+    if (info->fileName.empty()) {
+        char fileName[PDF_MAX_PATH];
+        GetFileNameFromPath(entry->path, fileName, false);
+        info->fileName = fileName;
+    }
     // Tm itself moves on after the show.
     pdfmatrix saved = gs->tm;
     gs->tm = LineSpace(gs, run->lead * s.size / 1000.0);
     char textMark[1] = {0};
-    cp->renderer->ShowTextEx(gs, form.asText ? textMark : nullptr, fileName, s.size,
+    cp->renderer->ShowTextEx(gs, form.asText ? textMark : nullptr, info->fileName.c_str(), s.size,
                              run->pairs.data(),
                              form.asText && form.highCodes ? run->indices.data() : nullptr);
     gs->tm = saved;
@@ -238,7 +246,7 @@ void ShowGlyphRun(const Show& s, int kind, int fontObj, XrefEntry* entry, FontIn
     const RunGlyphs glyphs(kind, info, face);
     Run run = MakeRun(s, kind, form, glyphs, stroke && face);
     if (!run.pairs.empty() && Filled(gs->renderMode) && cp->renderer)
-        WriteRun(s, &run, form, fontObj, entry);
+        WriteRun(s, &run, form, fontObj, entry, info);
     if (!run.placed.empty())
         StrokeRun(s, face, run);
     Advance(gs, run.total * s.size / 1000.0);

@@ -5,7 +5,7 @@ int RenderPage::EndPage() { return 0; }
 int RenderPage::StartCanvas(_matrix*, double) { return 0; }
 void RenderPage::EndCanvas() {}
 int RenderPage::ShowText(GState*, char*, char*, double) { return 0; }
-int RenderPage::ShowTextEx(GState*, char*, char*, double, double*, const unsigned int*)
+int RenderPage::ShowTextEx(GState*, char*, const char*, double, double*, const unsigned int*)
 {
     return 0;
 }

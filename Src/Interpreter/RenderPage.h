@@ -37,7 +37,7 @@ public:
     // A non-null text asks for each glyph's Unicode value too (the codes are then Unicode);
     // `indices`, where given with text, holds the glyph index of each pair, 0 where the
     // font's character map is to pick it.
-    virtual int ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize,
+    virtual int ShowTextEx(GState* gs, char* text, const char* fontFile, double fontSize,
                            double* glyphs, const unsigned int* indices = nullptr);
     virtual int ShowImage(GState* gs, ImageInfo* info, char* fileName);
     virtual int ShowImageMask(GState* gs, ImageInfo* info, char* fileName);

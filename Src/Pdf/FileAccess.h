@@ -52,6 +52,33 @@ inline int pdfpeekbyte(FILE* fp)
     ungetc(c, fp);
     return c;
 }
+// The bytes of the stream's buffer that are not read yet, for a lexer that takes a run of
+// them at once: their start, and their count in *n (0 where the C library keeps its buffer
+// out of reach, or it is used up: the byte readers above then go on). pdfskipbuffered moves
+// the stream on past `n` of them.
+inline const unsigned char* pdfbuffered(FILE* fp, long* n)
+{
+    *n = 0;
+#ifdef __GLIBC__
+    if (fp && fp->_IO_read_ptr < fp->_IO_read_end) {
+        *n = fp->_IO_read_end - fp->_IO_read_ptr;
+        return (const unsigned char*)fp->_IO_read_ptr;
+    }
+#endif
+    (void)fp;
+    return nullptr;
+}
+
+inline void pdfskipbuffered(FILE* fp, long n)
+{
+#ifdef __GLIBC__
+    if (fp && n > 0)
+        fp->_IO_read_ptr += n;
+#else
+    (void)fp;
+    (void)n;
+#endif
+}
 int pdfreadline(FILE* fp, char* buf, int size);
 
 // Every file the programs write is made by one of these two, so none is ever written through

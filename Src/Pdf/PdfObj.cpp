@@ -60,7 +60,26 @@ PdfString::PdfString() : str(nullptr), len(0)
 
 PdfString::~PdfString()
 {
-    free(str);
+    if (str != short_)
+        free(str);
+}
+
+int PdfString::Assign(const char* bytes, int length)
+{
+    if (str != short_)
+        free(str);
+    str = nullptr;
+    len = 0;
+    const size_t n = length > 0 ? (size_t)length : 0;
+    char* to = n < sizeof short_ ? short_ : (char*)malloc(n + 1);
+    if (!to)
+        return -1;
+    if (n)
+        memcpy(to, bytes, n);
+    to[n] = 0;
+    str = to;
+    len = (int)n;
+    return 0;
 }
 
 int PdfString::Length()
@@ -390,14 +409,7 @@ PdfObj* PdfObj::Dup()
     case PDF_STRING: {
         PdfString* src = static_cast<PdfString*>(this);
         PdfString* s = new PdfString;
-        int n = (src->str && src->len > 0) ? src->len : 0;
-        s->str = (char*)malloc((size_t)n + 1);
-        if (s->str) {
-            if (n)
-                memcpy(s->str, src->str, (size_t)n);
-            s->str[n] = 0;
-            s->len = n;
-        }
+        s->Assign(src->str, src->str ? src->len : 0);
         return s;
     }
     case PDF_NUMBER: {

@@ -73,8 +73,17 @@ public:
     PdfString();
     ~PdfString() override;
     int Length() override;
+
+    // Makes the string a copy of `length` bytes (none below 0), with the NUL after them: in
+    // the object itself when they are few, as most strings of a content stream are, else in
+    // a malloc block. 0, or -1 when no block can be had: the string is then null.
+    int Assign(const char* bytes, int length);
+
     char* str;  // len bytes and a NUL that is not counted; may hold NUL bytes
     int len;
+
+private:
+    char short_[24];  // the bytes of a short string and its NUL
 };
 
 class PdfName : public PdfObj {

@@ -1,5 +1,6 @@
 #include "Pdf/PdfParser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,12 @@ static bool IsDelimiter(int c)
 {
     return c < 0 || IsWhite(c) || c == '(' || c == ')' || c == '<' || c == '>' || c == '[' ||
            c == ']' || c == '{' || c == '}' || c == '/' || c == '%';
+}
+
+// The bytes a number token is made of.
+static bool NumberByte(int c)
+{
+    return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
 static int HexValue(int c)
@@ -162,6 +169,24 @@ static int HexString(FILE* fp, char* buf, int size)
     int n = 0;
     int high = -1;
     while (n < size) {
+        // Pairs of digits straight out of the stream's buffer, up to the first other byte.
+        long avail;
+        const unsigned char* p = pdfbuffered(fp, &avail);
+        if (high < 0) {
+            const int pairs = (int)std::min<long>(avail / 2, size - n);
+            int k = 0;
+            for (; k < pairs; k++) {
+                const int hi = kHexClasses.of[p[2 * k]];
+                const int lo = kHexClasses.of[p[2 * k + 1]];
+                if ((hi | lo) >= 16)
+                    break;
+                buf[n + k] = (char)((hi << 4) | lo);
+            }
+            n += k;
+            pdfskipbuffered(fp, 2L * k);
+            if (n >= size)
+                break;
+        }
         int c = pdfreadbyte(fp);
         if (c < 0)
             break;
@@ -189,6 +214,13 @@ int PdfLexicon(FILE* fp, char* buf, int size, int* len)
         return TOK_ERROR;
     int c;
     for (;;) {
+        // White space straight out of the stream's buffer, then a byte at a time.
+        long avail;
+        const unsigned char* p = pdfbuffered(fp, &avail);
+        long k = 0;
+        while (k < avail && IsWhite(p[k]))
+            k++;
+        pdfskipbuffered(fp, k);
         c = pdfpeekbyte(fp);
         if (c < 0)
             return TOK_EOF;
@@ -249,12 +281,21 @@ int PdfLexicon(FILE* fp, char* buf, int size, int* len)
         break;
     }
 
-    if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')) {
+    if (NumberByte(c)) {
         bool real = false;
         n = 0;
+        // Straight out of the stream's buffer, then a byte at a time.
+        long avail;
+        const unsigned char* p = pdfbuffered(fp, &avail);
+        long k = 0;
+        for (; k < avail && n < size - 1 && NumberByte(p[k]); k++) {
+            real = real || p[k] == '.';
+            buf[n++] = (char)p[k];
+        }
+        pdfskipbuffered(fp, k);
         while (n < size - 1) {
             c = pdfpeekbyte(fp);
-            if (!(c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9')))
+            if (!NumberByte(c))
                 break;
             if (c == '.')
                 real = true;
@@ -297,12 +338,7 @@ static PdfObj* SimpleObject(int kind, const char* buf, int len)
     }
     case TOK_STRING: {
         PdfString* s = new PdfString;
-        s->str = (char*)malloc((size_t)len + 1);
-        if (s->str) {
-            memcpy(s->str, buf, (size_t)len);
-            s->str[len] = 0;
-            s->len = len;
-        }
+        s->Assign(buf, len);
         return s;
     }
     case TOK_TRUE:
@@ -365,11 +401,54 @@ static void AppendOrDrop(PdfArray* a, PdfObj* item)
         delete item;
 }
 
+// Items of an array being parsed wait in a small block on the stack and go into the array a
+// batch at a time: a short array (a TJ operand, a rectangle, a matrix) gets its block at
+// once, at its size, and a long one grows a batch at a time.
+class ArrayItems {
+public:
+    explicit ArrayItems(PdfArray* a) : array_(a) {}
+    ~ArrayItems() { Flush(); }
+    ArrayItems(const ArrayItems&) = delete;
+    ArrayItems& operator=(const ArrayItems&) = delete;
+
+    void Add(PdfObj* item)
+    {
+        if (n_ == SLOTS)
+            Flush();
+        items_[n_++] = item;
+    }
+
+private:
+    void Flush()
+    {
+        if (n_ == 0)
+            return;
+        if (!array_->items) {
+            array_->items = (PdfObj**)malloc((size_t)n_ * sizeof(PdfObj*));
+            if (array_->items) {
+                memcpy(array_->items, items_, (size_t)n_ * sizeof(PdfObj*));
+                array_->count = array_->capacity = n_;
+                n_ = 0;
+                return;
+            }
+        }
+        for (int i = 0; i < n_; i++)
+            AppendOrDrop(array_, items_[i]);
+        n_ = 0;
+    }
+
+    enum { SLOTS = 32 };
+    PdfArray* const array_;
+    PdfObj* items_[SLOTS];
+    int n_ = 0;
+};
+
 static void ParseArray(PdfObj** out, FILE* fp, char* buf, int size, int depth)
 {
     PdfArray* a = new PdfArray;
     a->growStep = 4;
     *out = a;
+    ArrayItems items(a);
 
     // Two integers followed by "R" form a reference, so integers wait until the next token.
     int held[2];
@@ -380,7 +459,7 @@ static void ParseArray(PdfObj** out, FILE* fp, char* buf, int size, int depth)
         if (kind == TOK_INTEGER) {
             int v = lexint(buf);
             if (nheld == 2) {
-                AppendOrDrop(a, NewNumber(held[0]));
+                items.Add(NewNumber(held[0]));
                 held[0] = held[1];
                 held[1] = v;
             } else {
@@ -391,22 +470,22 @@ static void ParseArray(PdfObj** out, FILE* fp, char* buf, int size, int depth)
         if (kind == TOK_R) {
             if (nheld != 2)
                 return;
-            AppendOrDrop(a, NewRef(held[0], held[1]));
+            items.Add(NewRef(held[0], held[1]));
             nheld = 0;
             continue;
         }
         for (int i = 0; i < nheld; i++)
-            AppendOrDrop(a, NewNumber(held[i]));
+            items.Add(NewNumber(held[i]));
         nheld = 0;
 
         if (kind == TOK_ARRAY_OPEN || kind == TOK_DICT_OPEN) {
-            AppendOrDrop(a, NestedContainer(kind, fp, buf, size, depth));
+            items.Add(NestedContainer(kind, fp, buf, size, depth));
             continue;
         }
         PdfObj* item = SimpleObject(kind, buf, len);
         if (!item)
             return;
-        AppendOrDrop(a, item);
+        items.Add(item);
     }
 }
 

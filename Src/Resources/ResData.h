@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class ResData {
@@ -92,10 +94,16 @@ public:
     // through the Encoding. Every kind: which open face draws the program (0: none yet).
     std::vector<unsigned int> codeGlyphs;
     unsigned long long face = 0;
+    // Made by the record's first glyph run: the font file's name in the package (the last
+    // component of its path).
+    std::string fileName;
 
     // Font dictionaries that share this program but state other widths (or, for Type 1,
     // another Encoding): width sets of their own, found by FontWidthSet. The record itself is set 0, variants[k - 1] set k.
     std::vector<std::unique_ptr<FontInfo>> variants;
+    // The set FontWidthSet found for each font dictionary that is an object of its own, by its
+    // object number: the pages that select it after the first do not read its widths again.
+    std::unordered_map<int, int> setOfFont;
     // Set k of this record, or the record itself for 0 and for a k it does not have.
     FontInfo* WidthSet(int k);
 };

@@ -205,20 +205,21 @@ std::string XpsSolidColour(GState* gs, bool stroke, bool luminosity)
 
 // A property element is written only around a brush: one without a brush is not valid
 // markup, and painting with no colour paints nothing anyway. Every glyph run and path has one,
-// so it is put piece by piece rather than assembled first.
+// so its pieces are gathered in a block and put at once rather than assembled in a string.
 bool XpsPage::PutSolidBrush(GState* gs, bool stroke, const char* element)
 {
     const std::string colour = XpsSolidColour(gs, stroke, luminosity);
     if (colour.empty())
         return false;
     const size_t length = strlen(element);
-    Put("<", 1);
-    Put(element, length);
-    Put(">\n<SolidColorBrush Color=\"");
-    Put(colour.data(), colour.size());
-    Put("\" /> \n</");
-    Put(element, length);
-    Put(">\n");
+    MarkupBlock block(this);
+    block.Add("<", 1);
+    block.Add(element, length);
+    block.Add(">\n<SolidColorBrush Color=\"");
+    block.Add(colour.data(), colour.size());
+    block.Add("\" /> \n</");
+    block.Add(element, length);
+    block.Add(">\n");
     return true;
 }
 

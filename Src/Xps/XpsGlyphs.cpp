@@ -189,7 +189,7 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     return true;
 }
 
-int XpsPage::ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize, double* glyphs,
+int XpsPage::ShowTextEx(GState* gs, char* text, const char* fontFile, double fontSize, double* glyphs,
                         const unsigned int* glyphIndices)
 {
     // A run without glyphs would be an empty Glyphs element, which readers reject.

@@ -119,51 +119,81 @@ size_t PlainNumber(double v, char* out)
     return (size_t)(p - out);
 }
 
-// Whole numbers and tenths below 10^4 in magnitude, which most coordinates, sizes and glyph
-// advances (widths in thousandths of the em, written in hundredths) are. A value whose ten
-// times is a whole number in double arithmetic lies within a few units of its last bit of
-// that tenth, far inside the six digits "%g" rounds to, so the tenth is what "%g" writes.
-// 0 for every other value.
-size_t TenthsNumber(double v, char* out)
+// The digits of u below 10^4, which the short roads below write: two at a time, without
+// counting them first. The end of what was written (no terminator).
+inline char* SmallDigits(unsigned u, char* p)
 {
-    const double t = v * 10;
-    if (!(t > -1e5 && t < 1e5))
+    if (u < 10) {
+        *p++ = (char)('0' + u);
+    } else if (u < 100) {
+        memcpy(p, kDigitPairs + 2 * u, 2);
+        p += 2;
+    } else if (u < 1000) {
+        *p++ = (char)('0' + u / 100);
+        memcpy(p, kDigitPairs + 2 * (u % 100), 2);
+        p += 2;
+    } else {
+        memcpy(p, kDigitPairs + 2 * (u / 100), 2);
+        memcpy(p + 2, kDigitPairs + 2 * (u % 100), 2);
+        p += 4;
+    }
+    return p;
+}
+
+// Values of one or two decimals (`places`) below 10^4 in magnitude, which most coordinates,
+// sizes and glyph advances (widths in thousandths of the em, written in hundredths) are, and
+// the offsets of most text and path matrices. A value whose 10^places times is a whole number
+// k below 10^6 in double arithmetic lies within 2^-33 / 10^places of k / 10^places, which
+// "%g" writes with six digits at most: far inside them, so that is what it writes.
+// 0 for every other value, and for zero, whose sign is left to the caller.
+size_t DecimalNumber(double v, int places, char* out)
+{
+    const unsigned scale = places == 1 ? 10 : 100;
+    const double scaled = v * scale;
+    if (!(scaled > -1e4 * scale && scaled < 1e4 * scale))
         return 0;
-    const long long whole = (long long)t;
-    if ((double)whole != t)
+    const int whole = (int)scaled;
+    if ((double)whole != scaled || whole == 0)
         return 0;
-    unsigned long long u = whole < 0 ? 0ull - (unsigned long long)whole : (unsigned long long)whole;
+    const unsigned u = whole < 0 ? 0u - (unsigned)whole : (unsigned)whole;
     char* p = out;
     if (v < 0)
         *p++ = '-';
-    p += FormatXpsUnsigned(u / 10, p);
-    if (u % 10) {
+    p = SmallDigits(u / scale, p);
+    // The decimals without trailing zeros.
+    if (unsigned decimals = u % scale) {
         *p++ = '.';
-        *p++ = (char)('0' + u % 10);
-        *p = 0;
+        if (places == 2) {
+            *p++ = (char)('0' + decimals / 10);
+            decimals %= 10;
+        }
+        if (decimals)
+            *p++ = (char)('0' + decimals);
     }
+    *p = 0;
     return (size_t)(p - out);
 }
 
-}  // namespace
-
-size_t FormatXpsNumber(double v, char* out)
+// Every value but the whole numbers and tenths FormatXpsNumber writes itself. Kept out of
+// line, so that those, a dozen on every glyph, need nothing of what the rest does.
+__attribute__((noinline)) size_t OtherNumber(double v, char* out)
 {
-    // Whole numbers below 10^6 in magnitude, which "%g" writes as integers: glyph indices,
-    // most matrix entries and sizes. Zero (and its sign) and what is no number go on below.
     if (v > -1e6 && v < 1e6) {
-        const long long whole = (long long)v;
+        const int whole = (int)v;
         if (whole != 0 && (double)whole == v)
             return FormatXpsInteger(whole, out);
     }
     if (!std::isfinite(v))
         v = 0;
     if (v == 0) {
-        const char* zero = std::signbit(v) ? "-0" : "0";
-        strcpy(out, zero);
-        return strlen(zero);
+        char* p = out;
+        if (std::signbit(v))
+            *p++ = '-';
+        *p++ = '0';
+        *p = 0;
+        return (size_t)(p - out);
     }
-    if (size_t n = TenthsNumber(v, out))
+    if (size_t n = DecimalNumber(v, 2, out))
         return n;
     if (size_t n = PlainNumber(v, out))
         return n;
@@ -173,6 +203,26 @@ size_t FormatXpsNumber(double v, char* out)
         std::to_chars(out, out + XPS_NUMBER_CHARS - 1, v, std::chars_format::general, 6);
     *r.ptr = 0;
     return (size_t)(r.ptr - out);
+}
+
+}  // namespace
+
+size_t FormatXpsNumber(double v, char* out)
+{
+    // Whole numbers from 1 to 9999, which "%g" writes as integers: glyph indices, most
+    // matrix entries and sizes; then tenths (glyph advances). Zero (and its sign), what is
+    // no number and every other value go on in OtherNumber.
+    if (v >= 1 && v < 10000) {
+        const unsigned whole = (unsigned)v;
+        if ((double)whole == v) {
+            char* p = SmallDigits(whole, out);
+            *p = 0;
+            return (size_t)(p - out);
+        }
+    }
+    if (size_t n = DecimalNumber(v, 1, out))
+        return n;
+    return OtherNumber(v, out);
 }
 
 size_t FormatXpsUnsigned(unsigned long long v, char* out)

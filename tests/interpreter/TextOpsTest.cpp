@@ -46,7 +46,7 @@ std::string Mat(const pdfmatrix& m)
 class TextRecorder : public RecordingRenderer {
 public:
     // A pair with a glyph index of its own shows as code/index:advance.
-    int ShowTextEx(GState* gs, char* text, char* fontFile, double fontSize, double* glyphs,
+    int ShowTextEx(GState* gs, char* text, const char* fontFile, double fontSize, double* glyphs,
                    const unsigned int* indices) override
     {
         std::string line = std::string("Run ") + (text ? "text " : "glyphs ") +

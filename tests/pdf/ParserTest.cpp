@@ -17,10 +17,17 @@ using testutil::StreamOf;
 
 namespace {
 
-// Every token of `input` as "kind:text" (text only for kinds that fill the buffer).
-std::string Tokens(const std::string& input, int size = 64)
+// Every token of `input` as "kind:text" (text only for kinds that fill the buffer). With
+// `streamBuffer`, the stream reads its file through a buffer of that many bytes.
+std::string Tokens(const std::string& input, int size = 64, size_t streamBuffer = 0)
 {
-    FILE* fp = StreamOf(input);
+    std::vector<char> block(streamBuffer);
+    FILE* fp = streamBuffer ? tmpfile() : StreamOf(input);
+    if (streamBuffer) {
+        setvbuf(fp, block.data(), _IOFBF, streamBuffer);
+        fwrite(input.data(), 1, input.size(), fp);
+        rewind(fp);
+    }
     std::vector<char> buf(size);
     std::string out;
     for (int guard = 0; guard < 100; guard++) {
@@ -59,6 +66,25 @@ TEST(Lexer, Tokens)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tokens(c.input), c.tokens) << c.input;
+}
+
+// The lexer takes white space, numbers and hexadecimal strings a run of bytes at a time out
+// of the stream's buffer: tokens that the end of the buffer cuts anywhere read the same.
+TEST(Lexer, TokensCutByTheStreamBufferReadTheSame)
+{
+    const std::string input =
+        "[<00410042 0043>-120<0044>]TJ 12.5 -3 Td\r\n  /F1 10 Tf<4\n1> %c\n1234567(ab)<41x42>";
+    using namespace std::string_literals;
+    const std::string tokens = "2 11:\0A\0B\0C 9:-120 11:\0D 3 12:TJ 10:12.5 9:-3 12:Td 8:F1 9:10 "
+                               "12:Tf 11:A 9:1234567 11:ab 11:A 9:42 0"s;
+    EXPECT_EQ(tokens, Tokens(input));
+    for (size_t streamBuffer : {1, 2, 3, 5, 8})
+        EXPECT_EQ(tokens, Tokens(input, 64, streamBuffer)) << streamBuffer;
+
+    // A stream that is not there ends at once.
+    char buf[8];
+    int len = -1;
+    EXPECT_EQ(TOK_EOF, PdfLexicon(nullptr, buf, sizeof buf, &len));
 }
 
 TEST(Lexer, StrayTokensConsumeAsSpecified)

@@ -161,6 +161,39 @@ TEST(PdfObj, DupCopiesEveryType)
     delete copy;
 }
 
+// A string holds its bytes in itself up to 23 of them and in a block of its own past that;
+// either way it keeps every byte (NUL among them) and the NUL after them, assigned afresh
+// from one size to the other and copied by Dup. Sanitizer builds catch a block freed that
+// was never one, or one that leaks.
+TEST(PdfObj, StringsOfEverySizeKeepTheirBytes)
+{
+    const std::string sizes[] = {"", std::string("a\0b", 3), std::string(22, 'x'),
+                                 std::string(23, 'y'), std::string(24, 'z'),
+                                 std::string(300, 'w')};
+    for (const std::string& first : sizes) {
+        for (const std::string& then : sizes) {
+            PdfString s;
+            ASSERT_EQ(0, s.Assign(first.data(), (int)first.size()));
+            ASSERT_EQ(0, s.Assign(then.data(), (int)then.size()));
+            ASSERT_EQ((int)then.size(), s.len);
+            EXPECT_EQ(then, std::string(s.str, (size_t)s.len));
+            EXPECT_EQ(0, s.str[s.len]);
+            PdfObj* copy = s.Dup();
+            ASSERT_TRUE(copy);
+            PdfString* c = static_cast<PdfString*>(copy);
+            EXPECT_EQ(then, std::string(c->str, (size_t)c->len));
+            EXPECT_EQ(0, c->str[c->len]);
+            delete copy;
+        }
+    }
+    // A negative length is an empty string.
+    PdfString s;
+    ASSERT_EQ(0, s.Assign(sizes[5].data(), (int)sizes[5].size()));
+    ASSERT_EQ(0, s.Assign("abc", -4));
+    EXPECT_EQ(0, s.len);
+    EXPECT_STREQ("", s.str);
+}
+
 TEST(PdfObj, DupOfDictWithRepeatedKeyKeepsLaterValue)
 {
     // The parser never makes such a dictionary; build it by hand.

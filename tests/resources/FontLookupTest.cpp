@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Pdf/PdfObj.h"
 #include "Pdf/PdfParser.h"
@@ -302,6 +304,14 @@ TEST(FindFontFile, EachFontDictionaryKeepsItsOwnWidths)
     EXPECT_EQ("24", doc.Find("C0", doc.resources));
     EXPECT_EQ("[24 1]", doc.Find("C1", doc.resources));
     EXPECT_EQ("[24 2]", doc.Find("C2", doc.resources));
+    // Looked up again (as every page after the first does, in any order), each dictionary
+    // gets the set it got the first time, not the one of the dictionary looked up before it.
+    const std::vector<std::pair<std::string, std::string>> again = {
+        {"C2", "[24 2]"}, {"C0", "24"}, {"C1", "[24 1]"}, {"Again", "[12 3]"}, {"T3", "[12 3]"},
+        {"Direct", "[12 2]"}, {"T1", "[12 1]"}, {"T0", "12"}};
+    for (const auto& [name, answer] : again)
+        EXPECT_EQ(answer, doc.Find(name.c_str(), doc.resources)) << name;
+    EXPECT_EQ((size_t)FONT_MAX_WIDTH_SETS - 1, record->variants.size());
     FontInfo* cid = dynamic_cast<FontInfo*>(doc.xref->entries[24].resData);
     ASSERT_TRUE(cid && cid->cidToGid);
     EXPECT_EQ(800, cid->WidthSet(1)->widths[0]);

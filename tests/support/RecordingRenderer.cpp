@@ -74,7 +74,7 @@ int RecordingRenderer::ShowText(GState*, char* text, char* font, double size)
 }
 
 // A pair with a glyph index of its own is logged as code/index:advance.
-int RecordingRenderer::ShowTextEx(GState*, char* text, char* fontFile, double fontSize,
+int RecordingRenderer::ShowTextEx(GState*, char* text, const char* fontFile, double fontSize,
                                   double* glyphs, const unsigned int* indices)
 {
     std::string line = "ShowTextEx " + std::string(text ? "text" : "glyphs") + " " +

@@ -73,22 +73,44 @@ TEST(XpsNumber, WritesATableOfValuesAsPrintfGDoes)
     }
 }
 
+// Compares the text of v and of the doubles beside it with printf's "%g", counting those
+// written otherwise in *wrong and reporting the first ten.
+void CompareWithPrintf(double v, int* wrong)
+{
+    for (double w : {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300)}) {
+        char want[64], got[XPS_NUMBER_CHARS];
+        snprintf(want, sizeof want, "%g", w);
+        FormatXpsNumber(w, got);
+        if (strcmp(want, got) != 0 && ++*wrong <= 10)
+            ADD_FAILURE() << want << " written as " << got;
+    }
+}
+
 // Whole numbers and tenths take a short road of their own: every one of them, made in the
 // ways arithmetic makes them, and the doubles beside them, still reads as printf writes it.
 TEST(XpsNumber, TenthsAndTheirNeighboursAsPrintfGDoes)
 {
     int wrong = 0;
-    for (int k = -100010; k <= 100010; k++) {
-        const double made[] = {k / 10.0, k * 0.1, k / 100.0, (double)k};
-        for (double v : made) {
-            for (double w : {v, std::nextafter(v, -1e300), std::nextafter(v, 1e300)}) {
-                char want[64], got[XPS_NUMBER_CHARS];
-                snprintf(want, sizeof want, "%g", w);
-                FormatXpsNumber(w, got);
-                if (strcmp(want, got) != 0 && ++wrong <= 10)
-                    ADD_FAILURE() << want << " written as " << got;
-            }
-        }
+    for (int k = -100010; k <= 100010; k++)
+        for (double v : {k / 10.0, k * 0.1, k / 100.0, (double)k})
+            CompareWithPrintf(v, &wrong);
+    EXPECT_EQ(0, wrong);
+}
+
+// Hundredths up to 9999.99 take a road of their own as well: every third of them, those
+// next to where that road ends, and the doubles beside each.
+TEST(XpsNumber, HundredthsAndTheirNeighboursAsPrintfGDoes)
+{
+    int wrong = 0;
+    auto check = [&](int k) {
+        CompareWithPrintf(k / 100.0, &wrong);
+        CompareWithPrintf(k * 0.01, &wrong);
+    };
+    for (int k = -1000010; k <= 1000010; k += 3)
+        check(k);
+    for (int k = 999000; k <= 1001000; k++) {
+        check(k);
+        check(-k);
     }
     EXPECT_EQ(0, wrong);
 }

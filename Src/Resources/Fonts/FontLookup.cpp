@@ -66,8 +66,9 @@ static int DictAnswer(PdfObj* font, PdfObj** out)
 // number only when the file exists with a font record. A program that cannot be used is
 // answered as no program at all; a file that could not be written draws nothing.
 // A font whose widths differ from those of the program's record is answered with the number
-// and its own width set: [f k].
-static int FontFileAnswer(PdfPageTree* tree, int f, PdfObj* font,
+// and its own width set: [f k]. `fontObj` is the font dictionary's object number, 0 for one
+// given directly.
+static int FontFileAnswer(PdfPageTree* tree, int f, PdfObj* font, int fontObj,
                           int (PdfPageTree::*extract)(PdfObj*), PdfObj** out)
 {
     XrefEntry* e = f >= 0 ? tree->xref->Entry(f) : nullptr;
@@ -82,7 +83,15 @@ static int FontFileAnswer(PdfPageTree* tree, int f, PdfObj* font,
         return -1;
     PdfNumber* n = new PdfNumber;
     n->value = f;
-    const int set = FontWidthSet(tree, font, record);
+    int set;
+    auto known = fontObj > 0 ? record->setOfFont.find(fontObj) : record->setOfFont.end();
+    if (known != record->setOfFont.end()) {
+        set = known->second;
+    } else {
+        set = FontWidthSet(tree, font, record);
+        if (fontObj > 0)
+            record->setOfFont.emplace(fontObj, set);
+    }
     if (set == 0) {
         *out = n;
         return 0;
@@ -115,8 +124,10 @@ int PdfPageTree::FindFontFile(PdfObj* name, PdfObj** out, PdfObj* res)
 
     PdfObj* resources = parsed.Dict(xref, res, buf, sizeof buf);
     PdfObj* fonts = parsed.Dict(xref, ResourceValue(resources, "Font"), buf, sizeof buf);
-    PdfObj* font = parsed.Dict(xref, ResourceValue(fonts, static_cast<PdfName*>(name)->str), buf,
-                               sizeof buf);
+    PdfObj* value = ResourceValue(fonts, static_cast<PdfName*>(name)->str);
+    const int fontObj =
+        value && value->Type() == PDF_INDIRECT ? static_cast<PdfIndirect*>(value)->refNum : 0;
+    PdfObj* font = parsed.Dict(xref, value, buf, sizeof buf);
     if (!font)
         return -1;
 
@@ -134,7 +145,7 @@ int PdfPageTree::FindFontFile(PdfObj* name, PdfObj** out, PdfObj* res)
         // A font without a program is drawn with the nearest built-in one.
         if (f < 0)
             return DictAnswer(font, out);
-        return FontFileAnswer(this, f, font, &PdfPageTree::ExtractTrueType, out);
+        return FontFileAnswer(this, f, font, fontObj, &PdfPageTree::ExtractTrueType, out);
     }
     if (Is(subtype, "Type0")) {
         Key descendantsKey("DescendantFonts");
@@ -150,7 +161,7 @@ int PdfPageTree::FindFontFile(PdfObj* name, PdfObj** out, PdfObj* res)
             f = FontProgramObject(xref, descriptor, "FontFile3");
         if (f < 0)
             return DictAnswer(font, out);
-        return FontFileAnswer(this, f, font, &PdfPageTree::ExtractType0, out);
+        return FontFileAnswer(this, f, font, fontObj, &PdfPageTree::ExtractType0, out);
     }
     if (IsType1Subtype(subtype.str)) {
         PdfObj* descriptor =
@@ -164,7 +175,7 @@ int PdfPageTree::FindFontFile(PdfObj* name, PdfObj** out, PdfObj* res)
             f = FontProgramObject(xref, descriptor, "FontFile3");
         if (f < 0)
             return DictAnswer(font, out);
-        return FontFileAnswer(this, f, font, &PdfPageTree::ExtractType1, out);
+        return FontFileAnswer(this, f, font, fontObj, &PdfPageTree::ExtractType1, out);
     }
     if (Is(subtype, "Type3"))
         return DictAnswer(font, out);
