@@ -19,6 +19,7 @@
 #include "Resources/Fonts/FontEng.h"
 
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 
 namespace textshow {
 
@@ -44,6 +45,11 @@ struct OpenFace {
     // `outlineScale`: hinting a glyph at 1000 pixels per em costs far more than moving it.
     std::unordered_map<unsigned int, KeptGlyph> outlines;
     FT_Fixed outlineScale[2] = {0, 0};
+    // The size as the last request for 1000 pixels per em left it (no request yet while
+    // x_ppem is 0), and whether every request must be made anew: a request resets a TrueType
+    // face's hinting state, which its glyph programs may change.
+    FT_Size_Metrics sized = {};
+    bool resizeEveryTime = false;
 };
 
 enum { FACES_KEPT = 16 };
@@ -53,6 +59,8 @@ unsigned long long lastSerial = 0;
 FT_Face KeepFace(OpenFace f)
 {
     f.serial = ++lastSerial;
+    const char* format = FT_Get_Font_Format(f.face);
+    f.resizeEveryTime = !format || strcmp(format, "TrueType") == 0;
     if (openFaces.size() >= FACES_KEPT) {
         FT_Done_Face(openFaces.front().face);
         openFaces.erase(openFaces.begin());
@@ -88,6 +96,19 @@ void CodesThroughCharmap(FT_Face face, unsigned int glyphs[256])
         glyphs[c] = FT_Get_Char_Index(face, c);
     if (kept)
         kept->assign(glyphs, glyphs + 256);
+}
+
+void SizeThousandPerEm(FT_Face face)
+{
+    OpenFace* f = OpenFaceOf(face);
+    if (f && !f->resizeEveryTime && face->size && f->sized.x_ppem != 0) {
+        const FT_Size_Metrics& now = face->size->metrics;
+        if (now.x_ppem == f->sized.x_ppem && now.y_ppem == f->sized.y_ppem &&
+            now.x_scale == f->sized.x_scale && now.y_scale == f->sized.y_scale)
+            return;
+    }
+    if (FT_Set_Char_Size(face, 64000, 64000, 72, 72) == 0 && f && face->size)
+        f->sized = face->size->metrics;
 }
 
 // FT_Load_Glyph at the pen's origin, kept for the face: FreeType moves an outline by the
@@ -172,7 +193,8 @@ FT_Face FaceOfData(const unsigned char* data, unsigned int length)
     FT_Library library = FontEng::Library();
     if (!library || FT_New_Memory_Face(library, data, (FT_Long)length, 0, &face) != 0 || !face)
         return nullptr;
-    return KeepFace({data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {0, 0}});
+    return KeepFace(
+        {data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {0, 0}, {}, false});
 }
 
 FT_Face FaceOfFile(const char* path)
@@ -196,7 +218,7 @@ FT_Face FaceOfFile(const char* path)
     if (!library || FT_New_Face(library, path, 0, &face) != 0 || !face)
         return nullptr;
     return KeepFace({nullptr, path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, face, 0, {},
-                     false, {}, {}, {0, 0}});
+                     false, {}, {}, {0, 0}, {}, false});
 }
 
 FT_Face FaceOfExtracted(const char* path, FontInfo* record)
