@@ -3,6 +3,7 @@
 // outline (or, where only that draws the show right, one Path of all its outlines).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,10 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     const std::string strokeColour = stroke ? XpsSolidColour(gs, true, luminosity) : "";
     if (fillColour.empty() && strokeColour.empty())
         return true;
-    std::vector<int> keys((size_t)count);
+    // The keys of a show of ordinary length stay on the stack.
+    int shortKeys[256];
+    std::vector<int> longKeys(count > 256 ? (size_t)count : 0);
+    int* keys = count > 256 ? longKeys.data() : shortKeys;
     int drawn = 0;
     for (int i = 0; i < count; i++)
         drawn += (keys[i] = GlyphKey(glyphs[i])) >= 0;
@@ -142,22 +146,35 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     // thousands of them.
     const std::string open = "<Path Data=\"{StaticResource " + keyPrefix;
     auto head = [&](int i, MarkupBlock& block) {
+        static const char kMove[] = " RenderTransform=\"1,0,0,1,";
         block.Add(open.data(), open.size());
-        block.Used(FormatXpsUnsigned((unsigned)keys[i], block.Room(XPS_NUMBER_CHARS)));
-        block.Add("}\"", 2);
+        // The key, and on a canvas the move along the line: at most two numbers.
+        char* p = block.Room(sizeof kMove + 2 * XPS_NUMBER_CHARS + 8);
+        size_t n = FormatXpsUnsigned((unsigned)keys[i], p);
+        memcpy(p + n, "}\"", 2);
+        n += 2;
+        if (canvas && glyphs[i].pen != 0) {
+            memcpy(p + n, kMove, sizeof kMove - 1);
+            n += sizeof kMove - 1;
+            n += FormatXpsNumber(glyphs[i].pen, p + n);
+            memcpy(p + n, ",0\"", 3);
+            n += 3;
+        }
+        block.Used(n);
         if (!canvas) {
             const XpsMatrix m(alone[i]);
             block.Add(" RenderTransform=\"");
             block.Add(m.text, m.length);
             block.Add("\"", 1);
-        } else if (glyphs[i].pen != 0) {
-            block.Add(" RenderTransform=\"1,0,0,1,");
-            block.Number(glyphs[i].pen);
-            block.Add(",0\"", 3);
         }
     };
-    if (canvas)
-        Out(std::string("<Canvas RenderTransform=\"") + XpsMatrix(place).text + "\">\n");
+    if (canvas) {
+        MarkupBlock block(this);
+        const XpsMatrix m(place);
+        block.Add("<Canvas RenderTransform=\"");
+        block.Add(m.text, m.length);
+        block.Add("\">\n", 3);
+    }
     // Every fill before every stroke, as one path of all the outlines paints them.
     if (!fillColour.empty()) {
         const std::string paint = " Fill=\"" + fillColour + "\"/>\n";
