@@ -69,13 +69,19 @@ int XpsPage::GlyphKey(const OutlineGlyph& glyph)
     auto known = glyph.id ? glyphKeys.find(glyph.id) : glyphKeys.end();
     if (known != glyphKeys.end())
         return known->second;
+    // The entry is made in one string, its figures written in place after the key it would
+    // have: the outline gets that key only where it has figures.
     int key = -1;
-    std::string figures;
-    if (glyph.outline && XpsPathData(glyph.outline, nullptr, &figures)) {
+    std::string entry;
+    entry.reserve(512);
+    entry.append("<PathGeometry x:Key=\"").append(keyPrefix);
+    char digits[XPS_NUMBER_CHARS];
+    entry.append(digits, FormatXpsUnsigned((unsigned)glyphsDefined, digits));
+    entry.append("\" FillRule=\"NonZero\" Figures=\"");
+    if (glyph.outline && XpsPathData(glyph.outline, nullptr, &entry)) {
         key = glyphsDefined++;
         // Outlines are filled by the non-zero rule, as PDF fills text.
-        std::string entry = "<PathGeometry x:Key=\"" + keyPrefix + std::to_string(key) +
-                            "\" FillRule=\"NonZero\" Figures=\"" + figures + "\"/>\n";
+        entry.append("\"/>\n");
         glyphDictionary.Append(entry);
         markupBytes += entry.size();
     }
@@ -144,10 +150,18 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     }
     // The Path element of glyph i up to its paint, put piece by piece: a page of text has
     // thousands of them.
-    const std::string open = "<Path Data=\"{StaticResource " + keyPrefix;
+    // What every Path of the show shares, in one string: its head up to the key, then its
+    // paint.
+    std::string pieces;
+    pieces.reserve(64 + keyPrefix.size() + fillColour.size());
+    pieces.append("<Path Data=\"{StaticResource ").append(keyPrefix);
+    const size_t openLength = pieces.size();
+    pieces.append(" Fill=\"").append(fillColour).append("\"/>\n");
+    const char* const paint = pieces.data() + openLength;
+    const size_t paintLength = pieces.size() - openLength;
     auto head = [&](int i, MarkupBlock& block) {
         static const char kMove[] = " RenderTransform=\"1,0,0,1,";
-        block.Add(open.data(), open.size());
+        block.Add(pieces.data(), openLength);
         // The key, and on a canvas the move along the line: at most two numbers.
         char* p = block.Room(sizeof kMove + 2 * XPS_NUMBER_CHARS + 8);
         size_t n = FormatXpsUnsigned((unsigned)keys[i], p);
@@ -177,12 +191,11 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     }
     // Every fill before every stroke, as one path of all the outlines paints them.
     if (!fillColour.empty()) {
-        const std::string paint = " Fill=\"" + fillColour + "\"/>\n";
         MarkupBlock block(this);
         for (int i = 0; i < count; i++) {
             if (keys[i] >= 0) {
                 head(i, block);
-                block.Add(paint.data(), paint.size());
+                block.Add(paint, paintLength);
             }
         }
     }
@@ -202,7 +215,7 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         }
     }
     if (canvas)
-        Out("</Canvas>\n");
+        Put("</Canvas>\n", 10);
     return true;
 }
 
