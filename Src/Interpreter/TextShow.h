@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Interpreter/ContentParser.h"
@@ -161,6 +162,8 @@ struct GlyphShape {
     double fit = 1.0;
     unsigned long long id = 0;
     std::unique_ptr<PDF_PathGeometry> path;
+    // What the renderer keeps of a kept outline (OutlineGlyph::kept); null for the others.
+    std::unique_ptr<std::string> rendered;
 };
 
 // A glyph as FT_Load_Glyph left it in the slot, and its outline as paths, one for each fit

@@ -69,8 +69,9 @@ int XpsPage::GlyphKey(const OutlineGlyph& glyph)
     auto known = glyph.id ? glyphKeys.find(glyph.id) : glyphKeys.end();
     if (known != glyphKeys.end())
         return known->second;
-    // The entry is made in one string, its figures written in place after the key it would
-    // have: the outline gets that key only where it has figures.
+    // The entry is made in one string, its figures after the key it would have: the outline
+    // gets that key only where it has figures. An outline kept from show to show keeps its
+    // figures too, made at its first page.
     int key = -1;
     std::string entry;
     entry.reserve(512);
@@ -78,7 +79,15 @@ int XpsPage::GlyphKey(const OutlineGlyph& glyph)
     char digits[XPS_NUMBER_CHARS];
     entry.append(digits, FormatXpsUnsigned((unsigned)glyphsDefined, digits));
     entry.append("\" FillRule=\"NonZero\" Figures=\"");
-    if (glyph.outline && XpsPathData(glyph.outline, nullptr, &entry)) {
+    bool figures = false;
+    if (glyph.kept && (!glyph.kept->empty() ||
+                       (glyph.outline && XpsPathData(glyph.outline, nullptr, glyph.kept)))) {
+        entry.append(*glyph.kept);
+        figures = true;
+    } else if (!glyph.kept) {
+        figures = glyph.outline && XpsPathData(glyph.outline, nullptr, &entry);
+    }
+    if (figures) {
         key = glyphsDefined++;
         // Outlines are filled by the non-zero rule, as PDF fills text.
         entry.append("\"/>\n");
