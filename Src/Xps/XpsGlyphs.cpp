@@ -159,18 +159,11 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     }
     // The Path element of glyph i up to its paint, put piece by piece: a page of text has
     // thousands of them.
-    // What every Path of the show shares, in one string: its head up to the key, then its
-    // paint.
-    std::string pieces;
-    pieces.reserve(64 + keyPrefix.size() + fillColour.size());
-    pieces.append("<Path Data=\"{StaticResource ").append(keyPrefix);
-    const size_t openLength = pieces.size();
-    pieces.append(" Fill=\"").append(fillColour).append("\"/>\n");
-    const char* const paint = pieces.data() + openLength;
-    const size_t paintLength = pieces.size() - openLength;
     auto head = [&](int i, MarkupBlock& block) {
+        static const char kOpen[] = "<Path Data=\"{StaticResource ";
         static const char kMove[] = " RenderTransform=\"1,0,0,1,";
-        block.Add(pieces.data(), openLength);
+        block.Add(kOpen, sizeof kOpen - 1);
+        block.Add(keyPrefix.data(), keyPrefix.size());
         // The key, and on a canvas the move along the line: at most two numbers.
         char* p = block.Room(sizeof kMove + 2 * XPS_NUMBER_CHARS + 8);
         size_t n = FormatXpsUnsigned((unsigned)keys[i], p);
@@ -204,7 +197,9 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         for (int i = 0; i < count; i++) {
             if (keys[i] >= 0) {
                 head(i, block);
-                block.Add(paint, paintLength);
+                block.Add(" Fill=\"", 7);
+                block.Add(fillColour.data(), fillColour.size());
+                block.Add("\"/>\n", 4);
             }
         }
     }
