@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -41,9 +42,12 @@ struct OpenFace {
     bool namesRead = false;
     // Glyph indices of the codes 0 to 255 through a character map, by that map.
     std::map<FT_CharMap, std::vector<unsigned int>> byCode;
-    // Hinted outlines as loaded at the pen's origin, by glyph index, for the size in
-    // `outlineScale`: hinting a glyph at 1000 pixels per em costs far more than moving it.
-    std::unordered_map<unsigned int, KeptGlyph> outlines;
+    // Hinted outlines as loaded at the pen's origin, for the size in `outlineScale`: hinting
+    // a glyph at 1000 pixels per em costs far more than moving it. Those of the face's glyphs
+    // by their index (made at the first), any other index FreeType loads (a CID of a
+    // CID-keyed program) in a map.
+    std::vector<std::unique_ptr<KeptGlyph>> outlines;
+    std::unordered_map<unsigned int, KeptGlyph> outlinesPast;
     FT_Fixed outlineScale[2] = {0, 0};
     // The size as the last request for 1000 pixels per em left it (no request yet while
     // x_ppem is 0), and whether every request must be made anew: a request resets a TrueType
@@ -121,13 +125,24 @@ KeptGlyph* LoadGlyph(FT_Face face, unsigned int gi, FT_Int32 flags, KeptGlyph* s
         if (f->outlineScale[0] != face->size->metrics.x_scale ||
             f->outlineScale[1] != face->size->metrics.y_scale) {
             f->outlines.clear();
+            f->outlinesPast.clear();
             f->outlineScale[0] = face->size->metrics.x_scale;
             f->outlineScale[1] = face->size->metrics.y_scale;
         }
-        auto found = f->outlines.find(gi);
-        if (found != f->outlines.end())
-            return &found->second;
-        g = &f->outlines[gi];
+        if (gi < (unsigned long)face->num_glyphs) {
+            if (f->outlines.empty())
+                f->outlines.resize((size_t)face->num_glyphs);
+            std::unique_ptr<KeptGlyph>& kept = f->outlines[gi];
+            if (kept)
+                return kept.get();
+            kept.reset(new KeptGlyph);
+            g = kept.get();
+        } else {
+            auto found = f->outlinesPast.find(gi);
+            if (found != f->outlinesPast.end())
+                return &found->second;
+            g = &f->outlinesPast[gi];
+        }
     }
     // Nothing of the glyph loaded before may stay with this one.
     if (g == scratch)
@@ -194,7 +209,7 @@ FT_Face FaceOfData(const unsigned char* data, unsigned int length)
     if (!library || FT_New_Memory_Face(library, data, (FT_Long)length, 0, &face) != 0 || !face)
         return nullptr;
     return KeepFace(
-        {data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {0, 0}, {}, false});
+        {data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {}, {0, 0}, {}, false});
 }
 
 FT_Face FaceOfFile(const char* path)
@@ -218,7 +233,7 @@ FT_Face FaceOfFile(const char* path)
     if (!library || FT_New_Face(library, path, 0, &face) != 0 || !face)
         return nullptr;
     return KeepFace({nullptr, path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, face, 0, {},
-                     false, {}, {}, {0, 0}, {}, false});
+                     false, {}, {}, {}, {0, 0}, {}, false});
 }
 
 FT_Face FaceOfExtracted(const char* path, FontInfo* record)
