@@ -129,7 +129,7 @@ KeptGlyph* LoadGlyph(FT_Face face, unsigned int gi, FT_Int32 flags, KeptGlyph* s
             f->outlineScale[0] = face->size->metrics.x_scale;
             f->outlineScale[1] = face->size->metrics.y_scale;
         }
-        if (gi < (unsigned long)face->num_glyphs) {
+        if (face->num_glyphs > 0 && gi < (unsigned long)face->num_glyphs) {
             if (f->outlines.empty())
                 f->outlines.resize((size_t)face->num_glyphs);
             std::unique_ptr<KeptGlyph>& kept = f->outlines[gi];
