@@ -185,10 +185,23 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         }
     };
     if (canvas) {
+        // The matrix as XpsMatrix writes it, its first four numbers made again only where
+        // they differ from the last canvas's.
+        const double turn[4] = {place.a, place.b, place.c, place.d};
+        if (canvasTurnText.empty() || memcmp(turn, canvasTurn, sizeof turn) != 0) {
+            memcpy(canvasTurn, turn, sizeof turn);
+            canvasTurnText.clear();
+            for (double v : turn) {
+                const XpsNumber n(v);
+                canvasTurnText.append(n.text, n.length).append(1, ',');
+            }
+        }
         MarkupBlock block(this);
-        const XpsMatrix m(place);
         block.Add("<Canvas RenderTransform=\"");
-        block.Add(m.text, m.length);
+        block.Add(canvasTurnText.data(), canvasTurnText.size());
+        block.Number(place.e);
+        block.Add(",", 1);
+        block.Number(place.f);
         block.Add("\">\n", 3);
     }
     // Every fill before every stroke, as one path of all the outlines paints them.
