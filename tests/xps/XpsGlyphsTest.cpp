@@ -337,9 +337,10 @@ TEST(XpsGlyphs, AKeptOutlineIsDefinedOnEveryPageFromTheFiguresItKept)
     PDF_PathGeometry empty;
     const OutlineGlyph show[] = {{&o.bar, 9, 0}, {&o.triangle, 11, 600, &kept},
                                  {&empty, 12, 900, &keptEmpty}};
-    const std::string want = "<PathGeometry x:Key=\"p1g0\" FillRule=\"NonZero\" Figures=\"M 0,0 L 100,0 \"/>\n"
-                             "<PathGeometry x:Key=\"p1g1\" FillRule=\"NonZero\" Figures=\"" +
-                             std::string(kTriangleFigures) + "\"/>\n";
+    const std::string want =
+        "<PathGeometry x:Key=\"p1g0\" FillRule=\"NonZero\" Figures=\"M 0,0 L 100,0 \"/>\n"
+        "<PathGeometry x:Key=\"p1g1\" FillRule=\"NonZero\" Figures=\"" +
+        std::string(kTriangleFigures) + "\"/>\n";
     for (int pageIndex : {0, 1, 2}) {
         OutlinePage got = OutlinesWritten(
             [&](XpsPage& p) {
