@@ -158,15 +158,32 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
             keys[i] = -1;
     }
     // The Path element of glyph i up to its paint, put piece by piece: a page of text has
-    // thousands of them.
+    // thousands of them. The pieces every glyph shares are made once for the show, and
+    // copied as one block of kPiece bytes where they fit one: a few moves, not a call.
+    const size_t kPiece = 64;
+    static const char kOpen[] = "<Path Data=\"{StaticResource ";
+    static const char kMove[] = " RenderTransform=\"1,0,0,1,";
+    // The key, and on a canvas the move along the line: at most two numbers.
+    const size_t kPlaceRoom = sizeof kMove + 2 * XPS_NUMBER_CHARS + 8;
+    char open[kPiece] = {};
+    const size_t openLength = sizeof kOpen - 1 + keyPrefix.size();
+    if (openLength <= kPiece) {
+        memcpy(open, kOpen, sizeof kOpen - 1);
+        memcpy(open + sizeof kOpen - 1, keyPrefix.data(), keyPrefix.size());
+    }
     auto head = [&](int i, MarkupBlock& block) {
-        static const char kOpen[] = "<Path Data=\"{StaticResource ";
-        static const char kMove[] = " RenderTransform=\"1,0,0,1,";
-        block.Add(kOpen, sizeof kOpen - 1);
-        block.Add(keyPrefix.data(), keyPrefix.size());
-        // The key, and on a canvas the move along the line: at most two numbers.
-        char* p = block.Room(sizeof kMove + 2 * XPS_NUMBER_CHARS + 8);
-        size_t n = FormatXpsUnsigned((unsigned)keys[i], p);
+        char* p;
+        size_t n = 0;
+        if (openLength <= kPiece) {
+            p = block.Room(kPiece + kPlaceRoom);
+            memcpy(p, open, kPiece);
+            n = openLength;
+        } else {
+            block.Add(kOpen, sizeof kOpen - 1);
+            block.Add(keyPrefix.data(), keyPrefix.size());
+            p = block.Room(kPlaceRoom);
+        }
+        n += FormatXpsUnsigned((unsigned)keys[i], p + n);
         memcpy(p + n, "}\"", 2);
         n += 2;
         if (canvas && glyphs[i].pen != 0) {
@@ -206,10 +223,22 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     }
     // Every fill before every stroke, as one path of all the outlines paints them.
     if (!fillColour.empty()) {
+        char paint[kPiece] = {};
+        const size_t paintLength = 7 + fillColour.size() + 4;
+        if (paintLength <= kPiece) {
+            memcpy(paint, " Fill=\"", 7);
+            memcpy(paint + 7, fillColour.data(), fillColour.size());
+            memcpy(paint + 7 + fillColour.size(), "\"/>\n", 4);
+        }
         MarkupBlock block(this);
         for (int i = 0; i < count; i++) {
-            if (keys[i] >= 0) {
-                head(i, block);
+            if (keys[i] < 0)
+                continue;
+            head(i, block);
+            if (paintLength <= kPiece) {
+                memcpy(block.Room(kPiece), paint, kPiece);
+                block.Used(paintLength);
+            } else {
                 block.Add(" Fill=\"", 7);
                 block.Add(fillColour.data(), fillColour.size());
                 block.Add("\"/>\n", 4);

@@ -357,6 +357,41 @@ TEST(XpsGlyphs, AKeptOutlineIsDefinedOnEveryPageFromTheFiguresItKept)
     }
 }
 
+// Every glyph's Path carries the show's paint whole, however long its colour's text: a grey,
+// a CMYK colour in a few characters, and one in many.
+TEST(XpsGlyphs, EveryPathCarriesThePaintWhole)
+{
+    Outlines o;
+    const pdfmatrix glyphSpace = {0.01, 0, 0, 0.01, 36, 350};
+    const OutlineGlyph show[] = {{&o.triangle, 7, 0}, {&o.bar, 9, 500}, {&o.triangle, 7, 1000}};
+    struct {
+        int space;
+        std::vector<double> cmyk;
+        const char* paint;
+    } cases[] = {
+        {CS_DEVICEGRAY, {}, "#FF000000"},
+        {CS_DEVICECMYK, {0, 0, 0, 1}, "ContextColor /Resources/Swop.icc 1.0,0,0,0,1 "},
+        {CS_DEVICECMYK, {0.123457, 0.234568, 0.345679, 0.456789},
+         "ContextColor /Resources/Swop.icc 1.0,0.123457,0.234568,0.345679,0.456789 "},
+    };
+    for (const auto& c : cases) {
+        GState gs;
+        gs.fillCS = c.space;
+        for (size_t k = 0; k < c.cmyk.size(); k++)
+            gs.fillCmyk[k] = c.cmyk[k];
+        OutlinePage got = OutlinesWritten(
+            [&](XpsPage& p) { EXPECT_TRUE(p.PaintGlyphs(&gs, glyphSpace, show, 3, true, false)); });
+        const std::string fill = std::string(" Fill=\"") + c.paint + "\"/>\n";
+        EXPECT_EQ("<Canvas RenderTransform=\"0.01,0,0,0.01,36,350\">\n"
+                  "<Path Data=\"{StaticResource p1g0}\"" + fill +
+                  "<Path Data=\"{StaticResource p1g1}\" RenderTransform=\"1,0,0,1,500,0\"" + fill +
+                  "<Path Data=\"{StaticResource p1g0}\" RenderTransform=\"1,0,0,1,1000,0\"" + fill +
+                  "</Canvas>\n",
+                  got.body)
+            << c.paint;
+    }
+}
+
 // Every canvas carries its own matrix whole, whatever the canvases before it on the page
 // carried: down to the sign of a zero, which a mirrored show's matrix may have.
 TEST(XpsGlyphs, EveryCanvasCarriesItsOwnMatrix)
