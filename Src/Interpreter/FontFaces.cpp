@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "Resources/Fonts/FontEng.h"
 
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 
 namespace textshow {
 
@@ -40,10 +42,18 @@ struct OpenFace {
     bool namesRead = false;
     // Glyph indices of the codes 0 to 255 through a character map, by that map.
     std::map<FT_CharMap, std::vector<unsigned int>> byCode;
-    // Hinted outlines as loaded at the pen's origin, by glyph index, for the size in
-    // `outlineScale`: hinting a glyph at 1000 pixels per em costs far more than moving it.
-    std::unordered_map<unsigned int, KeptGlyph> outlines;
+    // Hinted outlines as loaded at the pen's origin, for the size in `outlineScale`: hinting
+    // a glyph at 1000 pixels per em costs far more than moving it. Those of the face's glyphs
+    // by their index (made at the first), any other index FreeType loads (a CID of a
+    // CID-keyed program) in a map.
+    std::vector<std::unique_ptr<KeptGlyph>> outlines;
+    std::unordered_map<unsigned int, KeptGlyph> outlinesPast;
     FT_Fixed outlineScale[2] = {0, 0};
+    // The size as the last request for 1000 pixels per em left it (no request yet while
+    // x_ppem is 0), and whether every request must be made anew: a request resets a TrueType
+    // face's hinting state, which its glyph programs may change.
+    FT_Size_Metrics sized = {};
+    bool resizeEveryTime = false;
 };
 
 enum { FACES_KEPT = 16 };
@@ -53,6 +63,8 @@ unsigned long long lastSerial = 0;
 FT_Face KeepFace(OpenFace f)
 {
     f.serial = ++lastSerial;
+    const char* format = FT_Get_Font_Format(f.face);
+    f.resizeEveryTime = !format || strcmp(format, "TrueType") == 0;
     if (openFaces.size() >= FACES_KEPT) {
         FT_Done_Face(openFaces.front().face);
         openFaces.erase(openFaces.begin());
@@ -90,6 +102,19 @@ void CodesThroughCharmap(FT_Face face, unsigned int glyphs[256])
         kept->assign(glyphs, glyphs + 256);
 }
 
+void SizeThousandPerEm(FT_Face face)
+{
+    OpenFace* f = OpenFaceOf(face);
+    if (f && !f->resizeEveryTime && face->size && f->sized.x_ppem != 0) {
+        const FT_Size_Metrics& now = face->size->metrics;
+        if (now.x_ppem == f->sized.x_ppem && now.y_ppem == f->sized.y_ppem &&
+            now.x_scale == f->sized.x_scale && now.y_scale == f->sized.y_scale)
+            return;
+    }
+    if (FT_Set_Char_Size(face, 64000, 64000, 72, 72) == 0 && f && face->size)
+        f->sized = face->size->metrics;
+}
+
 // FT_Load_Glyph at the pen's origin, kept for the face: FreeType moves an outline by the
 // transform's offset only after hinting it, so one load serves every pen position.
 KeptGlyph* LoadGlyph(FT_Face face, unsigned int gi, FT_Int32 flags, KeptGlyph* scratch)
@@ -100,13 +125,24 @@ KeptGlyph* LoadGlyph(FT_Face face, unsigned int gi, FT_Int32 flags, KeptGlyph* s
         if (f->outlineScale[0] != face->size->metrics.x_scale ||
             f->outlineScale[1] != face->size->metrics.y_scale) {
             f->outlines.clear();
+            f->outlinesPast.clear();
             f->outlineScale[0] = face->size->metrics.x_scale;
             f->outlineScale[1] = face->size->metrics.y_scale;
         }
-        auto found = f->outlines.find(gi);
-        if (found != f->outlines.end())
-            return &found->second;
-        g = &f->outlines[gi];
+        if (face->num_glyphs > 0 && gi < (unsigned long)face->num_glyphs) {
+            if (f->outlines.empty())
+                f->outlines.resize((size_t)face->num_glyphs);
+            std::unique_ptr<KeptGlyph>& kept = f->outlines[gi];
+            if (kept)
+                return kept.get();
+            kept.reset(new KeptGlyph);
+            g = kept.get();
+        } else {
+            auto found = f->outlinesPast.find(gi);
+            if (found != f->outlinesPast.end())
+                return &found->second;
+            g = &f->outlinesPast[gi];
+        }
     }
     // Nothing of the glyph loaded before may stay with this one.
     if (g == scratch)
@@ -172,7 +208,8 @@ FT_Face FaceOfData(const unsigned char* data, unsigned int length)
     FT_Library library = FontEng::Library();
     if (!library || FT_New_Memory_Face(library, data, (FT_Long)length, 0, &face) != 0 || !face)
         return nullptr;
-    return KeepFace({data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {0, 0}});
+    return KeepFace(
+        {data, std::string(), 0, 0, 0, {0, 0}, face, 0, {}, false, {}, {}, {}, {0, 0}, {}, false});
 }
 
 FT_Face FaceOfFile(const char* path)
@@ -196,7 +233,7 @@ FT_Face FaceOfFile(const char* path)
     if (!library || FT_New_Face(library, path, 0, &face) != 0 || !face)
         return nullptr;
     return KeepFace({nullptr, path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, face, 0, {},
-                     false, {}, {}, {0, 0}});
+                     false, {}, {}, {}, {0, 0}, {}, false});
 }
 
 FT_Face FaceOfExtracted(const char* path, FontInfo* record)

@@ -118,6 +118,20 @@ void CodeGlyphs(FT_Face face, PdfObj* enc, bool symbolicFace, unsigned int glyph
     }
 }
 
+// Room for the glyphs of a show at once: one a code, up to a page's worth of a long show,
+// which then grows as it goes.
+size_t ReservedGlyphs(const Show& s, int bytesPerCode)
+{
+    const size_t kMostReserved = 4096;
+    size_t codes = 0;
+    for (int i = 0; i < s.count && codes < kMostReserved; i++) {
+        PdfObj* item = s.items[i];
+        if (item && item->Type() == PDF_STRING && static_cast<PdfString*>(item)->len > 0)
+            codes += (size_t)static_cast<PdfString*>(item)->len / (size_t)bytesPerCode;
+    }
+    return std::min(codes, kMostReserved);
+}
+
 }  // namespace
 
 // The font dictionary of a show drawn from the built-in data, as its record keeps it (made
@@ -166,12 +180,12 @@ void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* info)
     FT_Face face = eng.face;
     const BuiltinChoice& builtin = standard ? standard->choice : named;
 
-    // 1000 pixels per em: outline coordinates arrive as 26.6 thousandths of the em.
-    FT_Set_Char_Size(face, 64000, 64000, 72, 72);
+    SizeThousandPerEm(face);
     // The font program's own encoding, where it has one.
     for (int i = 0; i < face->num_charmaps; i++) {
         if (face->charmaps[i]->platform_id == 7) {
-            FT_Set_Charmap(face, face->charmaps[i]);
+            if (face->charmap != face->charmaps[i])
+                FT_Set_Charmap(face, face->charmaps[i]);
             break;
         }
     }
@@ -191,6 +205,7 @@ void ShowOutlines(const Show& s, int kind, XrefEntry* entry, FontInfo* info)
     const bool haveWidths = info && info->widths && info->count > 0;
     KeptGlyph scratch;
     ShowGlyphs shown;
+    shown.glyphs.reserve(ReservedGlyphs(s, kind == KIND_NAMED_CID ? 2 : 1));
     auto glyph = [&](unsigned int code, double pen) -> double {
         unsigned int gi = glyphs[code & 0xFF];
         if (kind == KIND_NAMED_CID) {

@@ -5,6 +5,8 @@
 #ifndef VARDEX_INTERPRETER_RENDERPAGE_H
 #define VARDEX_INTERPRETER_RENDERPAGE_H
 
+#include <string>
+
 #include "Interpreter/PathGeometry.h"
 
 class GState;
@@ -16,10 +18,13 @@ struct _matrix;
 // One glyph of outline text: its outline in glyph space (1000 units to the em) with the
 // glyph's origin at 0,0, and that origin's place along the line, in the same units from the
 // show's origin. Glyphs of equal `id` have equal outlines, whichever show they come in.
+// `kept`, where not null, is text the renderer may make of the outline once and find again
+// in later shows (empty until it does); it lives as long as the outline is kept.
 struct OutlineGlyph {
     PDF_PathGeometry* outline;
     unsigned long long id;
     double pen;
+    std::string* kept = nullptr;
 };
 
 class RenderPage {

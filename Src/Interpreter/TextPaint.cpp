@@ -58,6 +58,7 @@ const GlyphShape* ShapeOf(KeptGlyph* g, double fit, bool keep, GlyphShape* made)
     FontEng eng;
     eng.GlyphtoPath(&outline, shape.path.get());
     if (keep && g->shapes.size() < kMaxKeptFits) {
+        shape.rendered.reset(new std::string);
         g->shapes.push_back(std::move(shape));
         return &g->shapes.back();
     }
@@ -92,7 +93,7 @@ bool AddGlyphOutline(FontEng& eng, unsigned int gi, double pen, ShowGlyphs* out,
         if (shape == &made)
             out->own.push_back(std::move(made.path));
         if (path->lastOp != PDF_PATH_OP_NONE)
-            out->glyphs.push_back({path, shape->id, fixed_to_real(delta)});
+            out->glyphs.push_back({path, shape->id, fixed_to_real(delta), shape->rendered.get()});
     }
     eng.advance = (double)g->advance;
     return true;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Interpreter/ContentParser.h"
@@ -161,6 +162,8 @@ struct GlyphShape {
     double fit = 1.0;
     unsigned long long id = 0;
     std::unique_ptr<PDF_PathGeometry> path;
+    // What the renderer keeps of a kept outline (OutlineGlyph::kept); null for the others.
+    std::unique_ptr<std::string> rendered;
 };
 
 // A glyph as FT_Load_Glyph left it in the slot, and its outline as paths, one for each fit
@@ -181,6 +184,9 @@ FT_Face FaceOfFile(const char* path);
 // The face of a font file this conversion extracted (`record` its record), looked up on disk
 // only the first time: the record remembers which open face it is.
 FT_Face FaceOfExtracted(const char* path, FontInfo* record);
+// FT_Set_Char_Size at 1000 pixels per em (outline coordinates then arrive as 26.6 thousandths
+// of the em), left out for a kept face whose size that request made already.
+void SizeThousandPerEm(FT_Face face);
 // FT_Get_Char_Index of the codes 0 to 255 through the face's selected map.
 void CodesThroughCharmap(FT_Face face, unsigned int glyphs[256]);
 // FT_Load_Glyph at the pen's origin; the glyph is kept for the face, or loaded into `scratch`

@@ -36,9 +36,10 @@ bool IsName(PdfObj* obj, const char* text)
            strcmp(static_cast<PdfName*>(obj)->str, text) == 0;
 }
 
+// Selecting a map costs more than the lookup: the one selected already is left as it is.
 unsigned int CharIndexIn(FT_Face face, FT_CharMap map, unsigned int code)
 {
-    if (!map || FT_Set_Charmap(face, map) != 0)
+    if (!map || (face->charmap != map && FT_Set_Charmap(face, map) != 0))
         return 0;
     return FT_Get_Char_Index(face, code);
 }
@@ -73,7 +74,7 @@ unsigned int TrueTypeCodeGlyph(FT_Face face, unsigned int code, unsigned int uni
         gi = kWinAnsi128Mac[code - 128] ? CharIndexIn(face, mac, kWinAnsi128Mac[code - 128]) : 0;
     else if (gi == 0)
         gi = CharIndexIn(face, mac, code);
-    if (kept)
+    if (kept && face->charmap != kept)
         FT_Set_Charmap(face, kept);
     return gi;
 }

@@ -3,6 +3,7 @@
 // outline (or, where only that draws the show right, one Path of all its outlines).
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,13 +69,28 @@ int XpsPage::GlyphKey(const OutlineGlyph& glyph)
     auto known = glyph.id ? glyphKeys.find(glyph.id) : glyphKeys.end();
     if (known != glyphKeys.end())
         return known->second;
+    // The entry is made in one string, its figures after the key it would have: the outline
+    // gets that key only where it has figures. An outline kept from show to show keeps its
+    // figures too, made at its first page.
     int key = -1;
-    std::string figures;
-    if (glyph.outline && XpsPathData(glyph.outline, nullptr, &figures)) {
+    std::string entry;
+    entry.reserve(512);
+    entry.append("<PathGeometry x:Key=\"").append(keyPrefix);
+    char digits[XPS_NUMBER_CHARS];
+    entry.append(digits, FormatXpsUnsigned((unsigned)glyphsDefined, digits));
+    entry.append("\" FillRule=\"NonZero\" Figures=\"");
+    bool figures = false;
+    if (glyph.kept && (!glyph.kept->empty() ||
+                       (glyph.outline && XpsPathData(glyph.outline, nullptr, glyph.kept)))) {
+        entry.append(*glyph.kept);
+        figures = true;
+    } else if (!glyph.kept) {
+        figures = glyph.outline && XpsPathData(glyph.outline, nullptr, &entry);
+    }
+    if (figures) {
         key = glyphsDefined++;
         // Outlines are filled by the non-zero rule, as PDF fills text.
-        std::string entry = "<PathGeometry x:Key=\"" + keyPrefix + std::to_string(key) +
-                            "\" FillRule=\"NonZero\" Figures=\"" + figures + "\"/>\n";
+        entry.append("\"/>\n");
         glyphDictionary.Append(entry);
         markupBytes += entry.size();
     }
@@ -123,7 +139,10 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     const std::string strokeColour = stroke ? XpsSolidColour(gs, true, luminosity) : "";
     if (fillColour.empty() && strokeColour.empty())
         return true;
-    std::vector<int> keys((size_t)count);
+    // The keys of a show of ordinary length stay on the stack.
+    int shortKeys[256];
+    std::vector<int> longKeys(count > 256 ? (size_t)count : 0);
+    int* keys = count > 256 ? longKeys.data() : shortKeys;
     int drawn = 0;
     for (int i = 0; i < count; i++)
         drawn += (keys[i] = GlyphKey(glyphs[i])) >= 0;
@@ -139,33 +158,90 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
             keys[i] = -1;
     }
     // The Path element of glyph i up to its paint, put piece by piece: a page of text has
-    // thousands of them.
-    const std::string open = "<Path Data=\"{StaticResource " + keyPrefix;
+    // thousands of them. The pieces every glyph shares are made once for the show, and
+    // copied as one block of kPiece bytes where they fit one: a few moves, not a call.
+    const size_t kPiece = 64;
+    static const char kOpen[] = "<Path Data=\"{StaticResource ";
+    static const char kMove[] = " RenderTransform=\"1,0,0,1,";
+    // The key, and on a canvas the move along the line: at most two numbers.
+    const size_t kPlaceRoom = sizeof kMove + 2 * XPS_NUMBER_CHARS + 8;
+    char open[kPiece] = {};
+    const size_t openLength = sizeof kOpen - 1 + keyPrefix.size();
+    if (openLength <= kPiece) {
+        memcpy(open, kOpen, sizeof kOpen - 1);
+        memcpy(open + sizeof kOpen - 1, keyPrefix.data(), keyPrefix.size());
+    }
     auto head = [&](int i, MarkupBlock& block) {
-        block.Add(open.data(), open.size());
-        block.Used(FormatXpsUnsigned((unsigned)keys[i], block.Room(XPS_NUMBER_CHARS)));
-        block.Add("}\"", 2);
+        char* p;
+        size_t n = 0;
+        if (openLength <= kPiece) {
+            p = block.Room(kPiece + kPlaceRoom);
+            memcpy(p, open, kPiece);
+            n = openLength;
+        } else {
+            block.Add(kOpen, sizeof kOpen - 1);
+            block.Add(keyPrefix.data(), keyPrefix.size());
+            p = block.Room(kPlaceRoom);
+        }
+        n += FormatXpsUnsigned((unsigned)keys[i], p + n);
+        memcpy(p + n, "}\"", 2);
+        n += 2;
+        if (canvas && glyphs[i].pen != 0) {
+            memcpy(p + n, kMove, sizeof kMove - 1);
+            n += sizeof kMove - 1;
+            n += FormatXpsNumber(glyphs[i].pen, p + n);
+            memcpy(p + n, ",0\"", 3);
+            n += 3;
+        }
+        block.Used(n);
         if (!canvas) {
             const XpsMatrix m(alone[i]);
             block.Add(" RenderTransform=\"");
             block.Add(m.text, m.length);
             block.Add("\"", 1);
-        } else if (glyphs[i].pen != 0) {
-            block.Add(" RenderTransform=\"1,0,0,1,");
-            block.Number(glyphs[i].pen);
-            block.Add(",0\"", 3);
         }
     };
-    if (canvas)
-        Out(std::string("<Canvas RenderTransform=\"") + XpsMatrix(place).text + "\">\n");
+    if (canvas) {
+        // The matrix as XpsMatrix writes it, its first four numbers made again only where
+        // they differ from the last canvas's.
+        const double turn[4] = {place.a, place.b, place.c, place.d};
+        if (canvasTurnText.empty() || memcmp(turn, canvasTurn, sizeof turn) != 0) {
+            memcpy(canvasTurn, turn, sizeof turn);
+            canvasTurnText.clear();
+            for (double v : turn) {
+                const XpsNumber n(v);
+                canvasTurnText.append(n.text, n.length).append(1, ',');
+            }
+        }
+        MarkupBlock block(this);
+        block.Add("<Canvas RenderTransform=\"");
+        block.Add(canvasTurnText.data(), canvasTurnText.size());
+        block.Number(place.e);
+        block.Add(",", 1);
+        block.Number(place.f);
+        block.Add("\">\n", 3);
+    }
     // Every fill before every stroke, as one path of all the outlines paints them.
     if (!fillColour.empty()) {
-        const std::string paint = " Fill=\"" + fillColour + "\"/>\n";
+        char paint[kPiece] = {};
+        const size_t paintLength = 7 + fillColour.size() + 4;
+        if (paintLength <= kPiece) {
+            memcpy(paint, " Fill=\"", 7);
+            memcpy(paint + 7, fillColour.data(), fillColour.size());
+            memcpy(paint + 7 + fillColour.size(), "\"/>\n", 4);
+        }
         MarkupBlock block(this);
         for (int i = 0; i < count; i++) {
-            if (keys[i] >= 0) {
-                head(i, block);
-                block.Add(paint.data(), paint.size());
+            if (keys[i] < 0)
+                continue;
+            head(i, block);
+            if (paintLength <= kPiece) {
+                memcpy(block.Room(kPiece), paint, kPiece);
+                block.Used(paintLength);
+            } else {
+                block.Add(" Fill=\"", 7);
+                block.Add(fillColour.data(), fillColour.size());
+                block.Add("\"/>\n", 4);
             }
         }
     }
@@ -185,7 +261,7 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         }
     }
     if (canvas)
-        Out("</Canvas>\n");
+        Put("</Canvas>\n", 10);
     return true;
 }
 

@@ -296,6 +296,10 @@ private:
     // The key number of the glyph's outline, defining it where the page has not; -1 when it
     // has no figure.
     int GlyphKey(const OutlineGlyph& glyph);
+    // The first four numbers of the last glyph canvas's matrix, bit for bit, and their text
+    // with the comma after: the shows of a page mostly share the size and turn of their text.
+    double canvasTurn[4] = {};
+    std::string canvasTurnText;
     // Writes the FixedPage.Resources element of the page's dictionary into the page file,
     // where the page has one; false when the dictionary could not be kept whole.
     bool WritePageResources();

@@ -325,6 +325,108 @@ TEST(XpsGlyphs, EachOutlineIsDefinedOnceAndNamedByEveryGlyph)
     EXPECT_EQ("", got.resources + got.body);
 }
 
+// An outline its keeper keeps from show to show keeps its figures as well, made where it is
+// first drawn: every page it is drawn on defines it by a key of its own with those figures.
+// One without a figure is defined on no page.
+TEST(XpsGlyphs, AKeptOutlineIsDefinedOnEveryPageFromTheFiguresItKept)
+{
+    Outlines o;
+    GState gs;
+    const pdfmatrix glyphSpace = {0.01, 0, 0, 0.01, 36, 350};
+    std::string kept, keptEmpty;
+    PDF_PathGeometry empty;
+    const OutlineGlyph show[] = {{&o.bar, 9, 0}, {&o.triangle, 11, 600, &kept},
+                                 {&empty, 12, 900, &keptEmpty}};
+    const std::string want =
+        "<PathGeometry x:Key=\"p1g0\" FillRule=\"NonZero\" Figures=\"M 0,0 L 100,0 \"/>\n"
+        "<PathGeometry x:Key=\"p1g1\" FillRule=\"NonZero\" Figures=\"" +
+        std::string(kTriangleFigures) + "\"/>\n";
+    for (int pageIndex : {0, 1, 2}) {
+        OutlinePage got = OutlinesWritten(
+            [&](XpsPage& p) {
+                EXPECT_TRUE(p.PaintGlyphs(&gs, glyphSpace, show, 3, true, false));
+                EXPECT_TRUE(p.PaintGlyphs(&gs, glyphSpace, show + 1, 1, true, false));
+            },
+            pageIndex);
+        std::string entries = want;
+        for (size_t at = 0; (at = entries.find("p1g", at)) != std::string::npos; at += 3)
+            entries[at + 1] = (char)('1' + pageIndex);
+        EXPECT_EQ(Dictionary(entries), got.resources) << "page " << pageIndex + 1;
+        EXPECT_EQ(kTriangleFigures, kept);
+        EXPECT_EQ("", keptEmpty);
+    }
+}
+
+// Every glyph's Path carries the show's paint whole, however long its colour's text: a grey,
+// a CMYK colour in a few characters, and one in many.
+TEST(XpsGlyphs, EveryPathCarriesThePaintWhole)
+{
+    Outlines o;
+    const pdfmatrix glyphSpace = {0.01, 0, 0, 0.01, 36, 350};
+    const OutlineGlyph show[] = {{&o.triangle, 7, 0}, {&o.bar, 9, 500}, {&o.triangle, 7, 1000}};
+    struct {
+        int space;
+        std::vector<double> cmyk;
+        const char* paint;
+    } cases[] = {
+        {CS_DEVICEGRAY, {}, "#FF000000"},
+        {CS_DEVICECMYK, {0, 0, 0, 1}, "ContextColor /Resources/Swop.icc 1.0,0,0,0,1 "},
+        {CS_DEVICECMYK, {0.123457, 0.234568, 0.345679, 0.456789},
+         "ContextColor /Resources/Swop.icc 1.0,0.123457,0.234568,0.345679,0.456789 "},
+    };
+    for (const auto& c : cases) {
+        GState gs;
+        gs.fillCS = c.space;
+        for (size_t k = 0; k < c.cmyk.size(); k++)
+            gs.fillCmyk[k] = c.cmyk[k];
+        OutlinePage got = OutlinesWritten(
+            [&](XpsPage& p) { EXPECT_TRUE(p.PaintGlyphs(&gs, glyphSpace, show, 3, true, false)); });
+        const std::string fill = std::string(" Fill=\"") + c.paint + "\"/>\n";
+        EXPECT_EQ("<Canvas RenderTransform=\"0.01,0,0,0.01,36,350\">\n"
+                  "<Path Data=\"{StaticResource p1g0}\"" + fill +
+                  "<Path Data=\"{StaticResource p1g1}\" RenderTransform=\"1,0,0,1,500,0\"" + fill +
+                  "<Path Data=\"{StaticResource p1g0}\" RenderTransform=\"1,0,0,1,1000,0\"" + fill +
+                  "</Canvas>\n",
+                  got.body)
+            << c.paint;
+    }
+}
+
+// Every canvas carries its own matrix whole, whatever the canvases before it on the page
+// carried: down to the sign of a zero, which a mirrored show's matrix may have.
+TEST(XpsGlyphs, EveryCanvasCarriesItsOwnMatrix)
+{
+    Outlines o;
+    GState gs;
+    const OutlineGlyph show[] = {{&o.triangle, 7, 0}, {&o.bar, 9, 500}};
+    struct {
+        pdfmatrix glyphSpace;
+        const char* want;
+    } cases[] = {
+        {{0.01, 0, 0, 0.01, 56, 770}, "0.01,0,0,0.01,56,770"},
+        {{0.01, 0, 0, 0.01, 127.13, 758}, "0.01,0,0,0.01,127.13,758"},
+        {{0.012, 0, 0, 0.012, 10, 20}, "0.012,0,0,0.012,10,20"},
+        {{0.01, 0, 0, -0.01, 5, 6}, "0.01,0,0,-0.01,5,6"},
+        {{0.01, 0, -0.0, -0.01, 5, 6}, "0.01,0,-0,-0.01,5,6"},
+        {{0.01, 0, 0, -0.01, 5, 6}, "0.01,0,0,-0.01,5,6"},
+        {{0.01, 0, 0, 0.01, 56, 770}, "0.01,0,0,0.01,56,770"},
+    };
+    std::string want;
+    for (const auto& c : cases)
+        want += std::string("<Canvas RenderTransform=\"") + c.want + "\">\n";
+    OutlinePage got = OutlinesWritten([&](XpsPage& p) {
+        for (const auto& c : cases)
+            EXPECT_TRUE(p.PaintGlyphs(&gs, c.glyphSpace, show, 2, true, false));
+    });
+    std::string canvases;
+    for (size_t at = 0; (at = got.body.find("<Canvas ", at)) != std::string::npos;) {
+        const size_t end = got.body.find('\n', at) + 1;
+        canvases += got.body.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_EQ(want, canvases);
+}
+
 // A Path's matrix scales its stroke: through a glyph matrix that scales alike in every
 // direction the width is divided by that scale, so the line is as wide on the page as the
 // PDF's; the dashes, written relative to the width, stay as they are. Every glyph is filled
