@@ -64,6 +64,14 @@ int UnpackSamples(const unsigned char* src, int64_t srcSize, int width, int heig
         int64_t rowStart = rowBytes * y;
         int64_t have = srcSize > rowStart ? srcSize - rowStart : 0;
         unsigned char* out = dst + perRow * y;
+        if (bpc == 8) {
+            // Bytes are samples: the row is copied, and what the stream lacks is black.
+            const int64_t n = have < perRow ? have : perRow;
+            if (n > 0)
+                memcpy(out, src + rowStart, (size_t)n);
+            memset(out + n, 0, (size_t)(perRow - n));
+            continue;
+        }
         for (int64_t i = 0; i < perRow; i++) {
             long v = RawSample(src + rowStart, have, i, bpc);
             if (v < 0) {

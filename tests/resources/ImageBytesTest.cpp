@@ -79,6 +79,7 @@ TEST(ImageBytes, UnpackScalesEveryDepthToEightBits)
         {"rows start on a byte", std::string("\xE0\x20", 2), 3, 2, 1, 1, "255 255 255 0 0 255 "},
         {"RGB at 4 bits", "\xF0\x0F", 1, 1, 3, 4, "255 0 0 "},
         {"truncated: zeros", "\xFF", 2, 2, 1, 8, "255 0 0 0 "},
+        {"truncated inside a later row", "\x01\x02\x03", 2, 2, 1, 8, "1 2 3 0 "},
         {"no data at all", "", 2, 1, 1, 1, "0 0 "},
         {"depth 3", "\xFF", 2, 1, 1, 3, "refused"},
     };
