@@ -222,8 +222,7 @@ void StrokeRun(const Show& s, FT_Face face, const Run& run)
 {
     FontEng eng;
     eng.face = face;
-    // 1000 pixels per em: outline coordinates arrive as 26.6 thousandths of the em.
-    FT_Set_Char_Size(face, 64000, 64000, 72, 72);
+    SizeThousandPerEm(face);
     KeptGlyph scratch;
     ShowGlyphs shown;
     for (const auto& g : run.placed)

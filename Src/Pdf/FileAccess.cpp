@@ -260,8 +260,8 @@ int GetFileNameFromPath(const char* path, char* dst, bool noExt)
     if (!path || !dst)
         return -1;
 
-    // Find where the last component starts, within the first PDF_MAX_PATH characters: from
-    // the end back, since the glyph-run writer asks for it at every run.
+    // Find where the last component starts, within the first PDF_MAX_PATH characters, from
+    // the end back.
     size_t start = 0;
     for (size_t i = strnlen(path, PDF_MAX_PATH); i-- > 0;) {
         if (path[i] == '\\') {

@@ -421,17 +421,9 @@ public:
 private:
     void Flush()
     {
-        if (n_ == 0)
-            return;
-        if (!array_->items) {
-            array_->items = (PdfObj**)malloc((size_t)n_ * sizeof(PdfObj*));
-            if (array_->items) {
-                memcpy(array_->items, items_, (size_t)n_ * sizeof(PdfObj*));
-                array_->count = array_->capacity = n_;
-                n_ = 0;
-                return;
-            }
-        }
+        // An empty array's first block is as large as the batch.
+        if (array_->capacity == 0 && n_ > 0)
+            array_->growStep = n_;
         for (int i = 0; i < n_; i++)
             AppendOrDrop(array_, items_[i]);
         n_ = 0;

@@ -139,6 +139,22 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
     const std::string strokeColour = stroke ? XpsSolidColour(gs, true, luminosity) : "";
     if (fillColour.empty() && strokeColour.empty())
         return true;
+    // The Path element of glyph i up to its paint, put piece by piece: a page of text has
+    // thousands of them. The pieces every glyph shares are made once for the show, and
+    // copied as one block of kPiece bytes where they fit one: a few moves, not a call. The
+    // opening always fits: the page's key prefix is "p", a page number and "g".
+    const size_t kPiece = 64;
+    static const char kOpen[] = "<Path Data=\"{StaticResource ";
+    static const char kMove[] = " RenderTransform=\"1,0,0,1,";
+    // The key, and on a canvas the move along the line: at most two numbers.
+    const size_t kPlaceRoom = sizeof kMove + 2 * XPS_NUMBER_CHARS + 8;
+    const size_t openLength = sizeof kOpen - 1 + keyPrefix.size();
+    if (openLength > kPiece)
+        return false;
+    char open[kPiece] = {};
+    memcpy(open, kOpen, sizeof kOpen - 1);
+    memcpy(open + sizeof kOpen - 1, keyPrefix.data(), keyPrefix.size());
+
     // The keys of a show of ordinary length stay on the stack.
     int shortKeys[256];
     std::vector<int> longKeys(count > 256 ? (size_t)count : 0);
@@ -157,32 +173,10 @@ bool XpsPage::PaintGlyphs(GState* gs, const pdfmatrix& glyphSpace, const Outline
         if (!XpsFinite(alone[i]))
             keys[i] = -1;
     }
-    // The Path element of glyph i up to its paint, put piece by piece: a page of text has
-    // thousands of them. The pieces every glyph shares are made once for the show, and
-    // copied as one block of kPiece bytes where they fit one: a few moves, not a call.
-    const size_t kPiece = 64;
-    static const char kOpen[] = "<Path Data=\"{StaticResource ";
-    static const char kMove[] = " RenderTransform=\"1,0,0,1,";
-    // The key, and on a canvas the move along the line: at most two numbers.
-    const size_t kPlaceRoom = sizeof kMove + 2 * XPS_NUMBER_CHARS + 8;
-    char open[kPiece] = {};
-    const size_t openLength = sizeof kOpen - 1 + keyPrefix.size();
-    if (openLength <= kPiece) {
-        memcpy(open, kOpen, sizeof kOpen - 1);
-        memcpy(open + sizeof kOpen - 1, keyPrefix.data(), keyPrefix.size());
-    }
     auto head = [&](int i, MarkupBlock& block) {
-        char* p;
-        size_t n = 0;
-        if (openLength <= kPiece) {
-            p = block.Room(kPiece + kPlaceRoom);
-            memcpy(p, open, kPiece);
-            n = openLength;
-        } else {
-            block.Add(kOpen, sizeof kOpen - 1);
-            block.Add(keyPrefix.data(), keyPrefix.size());
-            p = block.Room(kPlaceRoom);
-        }
+        char* p = block.Room(kPiece + kPlaceRoom);
+        memcpy(p, open, kPiece);
+        size_t n = openLength;
         n += FormatXpsUnsigned((unsigned)keys[i], p + n);
         memcpy(p + n, "}\"", 2);
         n += 2;
